@@ -1,0 +1,7 @@
+#include "platform/platform.h"
+
+static Platform g_platform;
+
+Platform& platform() { return g_platform; }
+
+void install_platform(const Platform& p) { g_platform = p; }
