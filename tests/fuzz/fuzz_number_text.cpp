@@ -1,17 +1,34 @@
-// Number texts both ways: the leading-number parse of replies and entry boxes, and the forms numbers
-// are written in. Input: 8 bytes of a double, then a text used as the parsed text and as the pattern.
+// Number texts both ways: the leading-number parse of replies and entry boxes, the checks of readings
+// and of typed numbers, and the forms numbers are written in. Input: 8 bytes of a double, then a text
+// used as the parsed text and as the pattern. A check that lets through what it promises to refuse
+// aborts the run.
 #include "util/number_text.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const double parsed = numtext::val(bytes);
-    numtext::val(QString::fromUtf8(bytes));
+    const QString text = QString::fromUtf8(bytes);
+    numtext::val(text);
+
+    // A kept reading is a finite single, and only from a text that holds a number.
+    if (const std::optional<double> reading = numtext::val_finite_single(bytes))
+        if (!std::isfinite(*reading) || std::fabs(*reading) > FLT_MAX || !numtext::has_number(bytes))
+            std::abort();
+    // A number that may be sent is ASCII digits, signs, a point and an exponent, and finite.
+    if (numtext::is_well_formed_number(text)) {
+        for (const QChar c : text)
+            if (!QStringLiteral("0123456789+-.eE").contains(c))
+                std::abort();
+        if (!std::isfinite(numtext::val(text)))
+            std::abort();
+    }
 
     double v = parsed;
     QString pattern = QString::fromLatin1(bytes);
