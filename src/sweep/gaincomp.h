@@ -6,8 +6,8 @@ class QComboBox;
 class QPushButton;
 
 // Asks for a sensor's offset through the boxes: an offset table (only for a run over frequencies, when the
-// user wants one) or a fixed value. A cancelled box leaves kind and value as they were; a table number
-// outside 0..32767 is refused with a box.
+// user wants one) or a fixed value. A cancelled box leaves kind and value as they were; an answer that is
+// not one number (the entry rule), or a table number outside 0..32767, is refused with a box.
 void choose_offset(const QString& sensor, bool frequency_run, int& kind, double& fixed_db, int& table);
 
 // The amplifier test's connection window: the set-up drawn, the configuration and each sensor's offset.
