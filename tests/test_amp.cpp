@@ -336,7 +336,7 @@ void AmpTest::offset_answers()
     const QStringList off{"OFFTYP A, OFF"};
     const Case cases[] = {
         {false, "1;*RST", off, no_offset}, {false, "nan", off, no_offset}, {false, "1e999", off, no_offset},
-        {false, "1e39", {"OFFTYP A, FIXED", "OFFFIX A,  1E+39"}, nullptr}, {false, "", off, nullptr},
+        {false, "1e39", off, no_offset}, {false, "100.5", off, no_offset}, {false, "", off, nullptr},
         {false, "-5", {"OFFTYP A, FIXED", "OFFFIX A, -5"}, nullptr}, {false, " 2 ", {"OFFTYP A, FIXED", "OFFFIX A,  2"}, nullptr},
         {true, "1;*RST", off, no_table}, {true, "nan", off, no_table}, {true, "1e999", off, no_table}, {true, "-5", off, no_table},
         {true, "0", {"OFFTYP A, TABLE", "OFFTBL A,  0"}, nullptr}, {true, " 2 ", {"OFFTYP A, TABLE", "OFFTBL A,  2"}, nullptr},

@@ -1,3 +1,4 @@
+#include "frame/meter_limits.h"
 #include "util/entry_rule.h"
 #include "util/number_text.h"
 
@@ -411,31 +412,41 @@ private slots:
             QVERIFY2(!numtext::is_well_formed_number(QString::fromUtf8(no)), no);
     }
 
-    // What a box may send: trimmed text, one finite number (is_well_formed_number decides that), within
-    // the limits of its kind.
+    // What a box may send: trimmed text, one number a single holds, within the limits of its kind as the
+    // windows ship them.
     void box_text_sent_to_an_instrument()
     {
-        const entry::Limits any{}, level{-50, 20, false}, above_zero = entry::kAboveZero;
+        using namespace meter_limits;
+        const entry::Limits any{};
+        const QString digits = QStringLiteral("0.") + QString(22, u'0') + QStringLiteral("1");
         const struct {
-            const char* text;
+            QString text;
             const entry::Limits& limits;
             const char* sent;  // nullptr: refused
         } rows[] = {
             {" 2", any, "2"},          {"2 ", any, "2"},           {"0.5\t", any, "0.5"},      {"\t-5 ", any, "-5"},
-            {"  ", any, nullptr},      {"1 2", any, nullptr},      {"-5", above_zero, nullptr}, {"0", above_zero, nullptr},
-            {"1e-400", above_zero, nullptr}, {"1e-3", above_zero, "1e-3"}, {"-50", level, "-50"},
-            {"-50.1", level, nullptr}, {"20", level, "20"},        {"1e39", level, nullptr},
+            {"  ", any, nullptr},      {"1 2", any, nullptr},      {"1e39", any, nullptr},     {"-1e39", any, nullptr},
+            {"0", any, "0"},           {"0e-400", any, "0e-400"},  {"1e-400", any, nullptr},   {"1e-46", any, nullptr},
+            {"-1e-40", any, nullptr},  {"1e-37", any, "1e-37"},    {digits, any, nullptr},     {"0000000000000000000001", any, "0000000000000000000001"},
+            {"-5", kSeconds, nullptr}, {"0", kSeconds, nullptr},   {"1e-3", kSeconds, "1e-3"}, {"1000.5", kSeconds, nullptr},
+            {"-50", kTriggerLevelDbm, "-50"}, {"-50.1", kTriggerLevelDbm, nullptr}, {"25", kTriggerLevelDbm, "25"},
+            {"-150", kGeneratorLevelDbm, "-150"}, {"-151", kGeneratorLevelDbm, nullptr}, {"55", kGeneratorLevelDbm, nullptr},
+            {"110", kFrequencyGhz, "110"}, {"110.1", kFrequencyGhz, nullptr}, {"1e-44", kFrequencyGhz, nullptr},
+            {"50", kSweepSteps, "50"}, {"2.5", kSweepSteps, nullptr}, {"0.5", kSweepSteps, nullptr},
+            {"1e-300", kSweepSteps, nullptr}, {"1E+02", kSweepSteps, "1E+02"},
         };
         for (const auto& r : rows) {
-            const auto got = entry::sendable(QString::fromUtf8(r.text), r.limits);
+            const auto got = entry::sendable(r.text, r.limits);
             QCOMPARE(got ? got->text : QString(), QString::fromUtf8(r.sent));
-            QVERIFY2(bool(got) == (r.sent != nullptr), r.text);
+            QVERIFY2(bool(got) == (r.sent != nullptr), qPrintable(r.text));
         }
-        // Worked-out values written as singles; ranges only with the start below the stop.
-        QVERIFY(entry::fits_single(8e-3, above_zero) && entry::fits_single(0));
-        QVERIFY(!entry::fits_single(8e-43, above_zero) && !entry::fits_single(1e39) && !entry::fits_single(std::nan("")));
-        QVERIFY(entry::sendable_range(" 1", "2 ", above_zero));
-        QVERIFY(!entry::sendable_range("2", "2", above_zero) && !entry::sendable_range("20", "10"));
+        // Worked-out values written as singles; ranges only with the start below the stop as singles.
+        QVERIFY(entry::fits_single(8e-3, kCollectionPeriodMs) && entry::fits_single(0));
+        QVERIFY(!entry::fits_single(8e-38, kCollectionPeriodMs) && !entry::fits_single(8000, kCollectionPeriodMs));
+        QVERIFY(!entry::fits_single(1e39) && !entry::fits_single(std::nan("")) && !entry::fits_single(1e-40));
+        QVERIFY(entry::sendable_range(" 1", "2 ", kFrequencyGhz));
+        QVERIFY(!entry::sendable_range("2", "2", kFrequencyGhz) && !entry::sendable_range("20", "10"));
+        QVERIFY(!entry::sendable_range("0.1", "0.100000001"));
     }
 };
 

@@ -691,7 +691,7 @@ void ProfileTest::entry_boxes_send_only_what_the_instruments_take_data()
     QTest::addColumn<QStringList>("sent");
     QTest::addColumn<QString>("run");
     const QString digits(400, '9');
-    for (const QString& refused : {QString("1e999"), QString("1e39"), digits, QString("x"), QString("20.01")})
+    for (const QString& refused : {QString("1e999"), QString("1e39"), digits, QString("x"), QString("120.01")})
         QTest::newRow(qPrintable("level " + refused.left(8))) << "level" << refused << QStringList() << "TRGLVL 1,-15";
     QTest::newRow("level blanks") << "level" << " -20\t" << QStringList{"send 13 TRGLVL 1,-20"} << "TRGLVL 1,-20";
     for (const QString& refused : {QString("0;*RST"), QString("1e999"), QString("1e39"), QString("nan"), QString()})

@@ -649,10 +649,10 @@ void ReadoutTest::trigger_boxes_send_only_what_the_meter_takes_data()
     for (const QString& refused : {QString("1;*RST"), QString("0"), QString("nan"), QString(), digits})
         QTest::newRow(qPrintable("width " + refused.left(8))) << "width" << refused << "" << "20.00";
     QTest::newRow("width") << "width" << "2 " << "TRGGW 1, 2" << "2 ";
-    for (const QString& refused : {QString("1e999"), QString("1e39"), QString("20.01"), QString("-51"), QString("x"),
+    for (const QString& refused : {QString("1e999"), QString("1e39"), QString("120.01"), QString("-51"), QString("x"),
                                    QString("1;*RST"), QString(), digits})
         QTest::newRow(qPrintable("level " + refused.left(8))) << "level" << refused << "" << refused;
-    QTest::newRow("level top") << "level" << "20" << "TRGLVL 1, 20" << "20";
+    QTest::newRow("level top") << "level" << "120" << "TRGLVL 1, 120" << "120";
     QTest::newRow("level blanks") << "level" << "\t-50 " << "TRGLVL 1,-50" << "\t-50 ";
 }
 

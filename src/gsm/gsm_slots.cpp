@@ -1,5 +1,6 @@
 #include "gsm/gsm_slots.h"
 
+#include "frame/meter_limits.h"
 #include "util/entry_rule.h"
 #include "util/number_text.h"
 
@@ -28,6 +29,9 @@ Share share_of(const FrameDescription& frame)
     s.last = s.w - std::floor(s.w * frame.gsm_exclude_end / 100.0);
     return s;
 }
+
+// A slot's width in microseconds: above 0, and no wider than the longest frame the meter collects.
+constexpr entry::Limits kSlotWidthUs{0.0, 7e6, true};
 
 // A typed whole number as the configuration stores it (16-bit, halves to even); none when not a number.
 std::optional<int> whole_number(const QString& text)
@@ -129,13 +133,12 @@ std::variant<FrameDescription, Refusal> parse_config(const ConfigTexts& texts)
     if (!slot_count || *slot_count < 1 || *slot_count > kPoints)
         return Refusal{QStringLiteral("The number of slots must be a whole number from 1 to 200."), 0};
     f.gsm_slots = *slot_count;
-    const auto width = entry::sendable(texts.width, entry::kAboveZero);
-    if (!width || !entry::fits_single(width->value))
+    const auto width = entry::sendable(texts.width, kSlotWidthUs);
+    if (!width)
         return Refusal{QStringLiteral("The slot width must be a number of microseconds above 0."), 1};
     f.gsm_slot_width = float(width->value);
     // 1e-40 us slots would send a frame period of 8E-43 ms, 1e-44 us one of 0.
-    if (!entry::fits_single(width->value, entry::kAboveZero) ||
-        !entry::fits_single(frame_period_ms(f), entry::kAboveZero))
+    if (!entry::fits_single(frame_period_ms(f), meter_limits::kCollectionPeriodMs))
         return Refusal{QStringLiteral("The slot width is too small for a frame period the meter can take."), 1};
     const auto in = whole_number(texts.exclude_in);
     if (!in || *in < 0 || *in > 100)

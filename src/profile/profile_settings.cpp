@@ -49,10 +49,6 @@ QString rf_calibrator_command(bool on) { return on ? QStringLiteral("RFCAL ON") 
 
 int averaging_count(const QString& item) { return numtext::cint(numtext::val(item)); }
 
-namespace {
-constexpr entry::Limits kDepthPct{0.0, 100.0, false};
-}  // namespace
-
 std::optional<QString> sweeper_power_command(const QString& box_text)
 {
     return entry::command(QStringLiteral("RF1; L1 "), box_text, meter_limits::kGeneratorLevelDbm, QStringLiteral(" DM"));
@@ -60,12 +56,12 @@ std::optional<QString> sweeper_power_command(const QString& box_text)
 
 std::optional<QString> pulse_period_command(const QString& box_text)
 {
-    return entry::command(QStringLiteral("PER "), box_text, entry::kAboveZero, QStringLiteral(" MS"));
+    return entry::command(QStringLiteral("PER "), box_text, meter_limits::kPulseMs, QStringLiteral(" MS"));
 }
 
 std::optional<QString> pulse_width_command(const QString& box_text)
 {
-    return entry::command(QStringLiteral("PW "), box_text, entry::kAboveZero, QStringLiteral(" MS"));
+    return entry::command(QStringLiteral("PW "), box_text, meter_limits::kPulseMs, QStringLiteral(" MS"));
 }
 
 QString mod_type_command(int index)
@@ -81,12 +77,12 @@ QString mod_mode_command(bool on) { return on ? QStringLiteral("AM7") : QStringL
 
 std::optional<QString> mod_depth_command(const QString& box_text)
 {
-    return entry::command(QStringLiteral("ADP1 "), box_text, kDepthPct, QStringLiteral(" PCT"));
+    return entry::command(QStringLiteral("ADP1 "), box_text, meter_limits::kAmDepthPct, QStringLiteral(" PCT"));
 }
 
 std::optional<QString> mod_rate_command(const QString& box_text)
 {
-    return entry::command(QStringLiteral("AMR "), box_text, entry::kAboveZero, QStringLiteral(" KH"));
+    return entry::command(QStringLiteral("AMR "), box_text, meter_limits::kAmRateKhz, QStringLiteral(" KH"));
 }
 
 bool accept_ms_box(double v) { return v >= 0 && v <= 1; }
@@ -100,7 +96,7 @@ double power_level(int position) { return (position - kPowerScrollStart) / 100.0
 // A text the generator would not take leaves the bar where the generator's level is.
 std::optional<int> power_position(const QString& box_text)
 {
-    const auto level = entry::sendable(box_text);
+    const auto level = entry::sendable(box_text, meter_limits::kGeneratorLevelDbm);
     if (!level)
         return std::nullopt;
     const double p = (level->value + 80.0) * 100.0;
@@ -114,7 +110,7 @@ QString power_drag_text(int position) { return numtext::str_double(power_level(p
 std::optional<QString> power_box_rewrite(int position, const QString& box_text)
 {
     const double level = power_level(position);
-    const auto typed = entry::sendable(box_text);
+    const auto typed = entry::sendable(box_text, meter_limits::kGeneratorLevelDbm);
     if (typed && typed->value == level)
         return std::nullopt;
     return numtext::format(level, QStringLiteral("##0.00"));

@@ -137,17 +137,14 @@ QString trigger_edge_command(int edge_index)
 
 QString trigger_level_command(double level_dbm) { return QStringLiteral("TRGLVL 1,") + numtext::str_double(level_dbm); }
 
-// A delay of 0 is the meter's own after a reset.
-constexpr entry::Limits kTriggerDelay{0.0, DBL_MAX, false};
-
 std::optional<QString> trigger_delay_command(const QString& box_text)
 {
-    return entry::command(QStringLiteral("TRGDLY 1, "), box_text, kTriggerDelay);
+    return entry::command(QStringLiteral("TRGDLY 1, "), box_text, meter_limits::kTriggerDelay);
 }
 
 std::optional<QString> trigger_width_command(const QString& box_text)
 {
-    return entry::command(QStringLiteral("TRGGW 1, "), box_text, entry::kAboveZero);
+    return entry::command(QStringLiteral("TRGGW 1, "), box_text, meter_limits::kTriggerWidth);
 }
 
 QString rfcal_command(bool on) { return on ? QStringLiteral("RFCAL ON") : QStringLiteral("RFCAL OFF"); }

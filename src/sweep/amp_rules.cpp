@@ -1,5 +1,6 @@
 #include "sweep/amp_rules.h"
 
+#include "frame/meter_limits.h"
 #include "util/entry_rule.h"
 #include "util/number_text.h"
 
@@ -60,7 +61,7 @@ std::optional<Measured> measure(const float* trace, double left, double right)
 Plan single_plan(const QString& start_text)
 {
     Plan plan;
-    if (const auto start = entry::sendable(start_text, entry::kAboveZero)) {
+    if (const auto start = entry::sendable(start_text, meter_limits::kFrequencyGhz)) {
         plan.start = start->text;
         plan.frequencies.push_back(start->value);
     } else {
@@ -83,7 +84,7 @@ Plan frequency_plan(const QString& start_text, const QString& stop_text, const Q
         plan.refusal = kStopRefusal;
         return plan;
     }
-    const auto step_number = entry::sendable(step_text, entry::kAboveZero);
+    const auto step_number = entry::sendable(step_text, meter_limits::kFrequencyGhz);
     if (!step_number) {
         plan.refusal = Refusal{QStringLiteral("Please enter a frequency step greater than 0."),
                                QStringLiteral("Frequency step")};

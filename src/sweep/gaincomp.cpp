@@ -1,5 +1,6 @@
 #include "sweep/gaincomp.h"
 
+#include "frame/meter_limits.h"
 #include "link/globals.h"
 #include "platform/canvas.h"
 #include "platform/platform.h"
@@ -41,7 +42,7 @@ void choose_offset(const QString& sensor, bool frequency_run, int& kind, double&
     if (answer.trimmed().isEmpty())
         return;
     // The offset goes to the meter as a number: "1e999" would go as the largest double, "nan" as 0.
-    const auto number = entry::sendable(answer);
+    const auto number = entry::sendable(answer, meter_limits::kOffsetDb);
     if (!number) {
         p.message_box(QStringLiteral("The fixed offset must be a number of dB."), Prompts::Buttons::Ok,
                       Prompts::Icon::Exclamation, QStringLiteral("Fixed offset value"));

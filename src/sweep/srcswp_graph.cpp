@@ -218,7 +218,7 @@ void srcswp::enter_x_end(bool start, const QLineEdit* box)
                                  : Sweep_Type[2]->isChecked() ? (start ? freq_step_stop : freq_step_start)
                                  : Sweep_Type[0]->isChecked() ? (start ? freq_analog_stop : Freq_analog_start)
                                                               : nullptr;
-    const bool other_sent = !other_box || entry::sendable(other_box->text(), level ? kLevel : entry::kAboveZero);
+    const bool other_sent = !other_box || entry::sendable(other_box->text(), level ? kLevel : kFrequency);
     // A refused end sends nothing; the boxes show the axis the instruments have again.
     if (const auto v = other_sent ? x_axis_entry(level, start, box->text(), other) : std::nullopt) {
         send_meter(x_axis_command(level, start, *v), x_axis_label(level, start));

@@ -31,7 +31,7 @@ std::optional<QString> range_command(const SweepFields& f, bool level_sweep, int
     const QString& stop = level_sweep ? f.level_stop : sweep_type == Step ? f.step_stop : f.analog_stop;
     QString a, b;
     if (!(at_load && start.isEmpty() && stop.isEmpty())) {
-        const auto r = entry::sendable_range(start, stop, level_sweep ? kLevel : entry::kAboveZero);
+        const auto r = entry::sendable_range(start, stop, level_sweep ? kLevel : kFrequency);
         if (!r)
             return std::nullopt;
         a = r->start.text;
@@ -45,30 +45,31 @@ std::optional<QString> range_command(const SweepFields& f, bool level_sweep, int
 
 QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bool at_load)
 {
-    const entry::Limits& above_zero = entry::kAboveZero;
+    using meter_limits::kSeconds;
+    using meter_limits::kSweepSteps;
     QStringList out{QStringLiteral("RF0")};
     switch (sweep_type) {
     case Step:
         out << QStringLiteral("SF1 SSP") + kCrLf;
-        add(out, "SNS ", f.step_steps, "SPS", above_zero, at_load);
-        add(out, "SDT ", f.step_dwell, "SEC", above_zero, at_load);
-        add(out, "F1 ", f.step_start, "GH", above_zero, at_load);
-        add(out, "F2 ", f.step_stop, "GH", above_zero, at_load);
+        add(out, "SNS ", f.step_steps, "SPS", kSweepSteps, at_load);
+        add(out, "SDT ", f.step_dwell, "SEC", kSeconds, at_load);
+        add(out, "F1 ", f.step_start, "GH", kFrequency, at_load);
+        add(out, "F2 ", f.step_stop, "GH", kFrequency, at_load);
         add(out, "L1 ", f.level, "DM", kLevel, at_load);
         break;
     case Cw:
         out << QStringLiteral("CF1") + kCrLf;
-        add(out, "F1 ", f.cw_freq, "GH", above_zero, at_load);
-        add(out, "PDT ", f.level_dwell, "SEC", above_zero, at_load);
+        add(out, "F1 ", f.cw_freq, "GH", kFrequency, at_load);
+        add(out, "PDT ", f.level_dwell, "SEC", kSeconds, at_load);
         add(out, "RF0 L1 ", f.level_start, "DM", kLevel, at_load);
         add(out, "L2 ", f.level_stop, "DM", kLevel, at_load);
-        add(out, "PNS ", f.level_steps, "SPS LSP", above_zero, at_load);
+        add(out, "PNS ", f.level_steps, "SPS LSP", kSweepSteps, at_load);
         break;
     default:
         out << QStringLiteral("SF1 SWP") + kCrLf;
-        add(out, "SWT", f.analog_time, "SEC", above_zero, at_load);
-        add(out, "F1 ", f.analog_start, "GH", above_zero, at_load);
-        add(out, "F2 ", f.analog_stop, "GH", above_zero, at_load);
+        add(out, "SWT", f.analog_time, "SEC", kSeconds, at_load);
+        add(out, "F1 ", f.analog_start, "GH", kFrequency, at_load);
+        add(out, "F2 ", f.analog_stop, "GH", kFrequency, at_load);
         add(out, "L1 ", f.level, "DM", kLevel, at_load);
         break;
     }
@@ -83,8 +84,8 @@ QStringList meter_sweep_commands(const SweepFields& f, bool level_sweep, int swe
         out << QStringLiteral("SRCMOD POWER");
         if (sweep_type == Cw) {
             out << QStringLiteral("CFSRC A, FREQ; CFSRC B, FREQ");
-            add(out, "CFFRQ A,", f.cw_freq, "GHZ", entry::kAboveZero, at_load);
-            add(out, "CFFRQ B,", f.cw_freq, "GHZ", entry::kAboveZero, at_load);
+            add(out, "CFFRQ A,", f.cw_freq, "GHZ", kFrequency, at_load);
+            add(out, "CFFRQ B,", f.cw_freq, "GHZ", kFrequency, at_load);
         }
     } else {
         out << QStringLiteral("SRCMOD FREQ") << QStringLiteral("CFSRC A, VGHZ; CFSRC B, VGHZ");
@@ -104,17 +105,18 @@ std::optional<QString> box_command(Box box, const QString& text)
     struct Rule {
         const char* prefix;
         const char* suffix;
-        bool above_zero;
+        const entry::Limits& limits;
     };
+    using meter_limits::kSeconds;
+    using meter_limits::kSweepSteps;
     static const Rule rules[] = {
-        {"F1 ", "GH", true},    {"F2 ", "GH", true},   {"SWT ", "SEC", true}, {"CF1 ", "GH", true},
-        {"F1 ", "GH", true},    {"F2 ", "GH", true},   {"SNS ", "SPS", true}, {"SDT ", "SEC", true},
-        {"L1 ", "DM", false},   {"PDT ", "SEC", true}, {"L1 ", "DM LSP", false}, {"PNS ", "SPS", true},
-        {"L2 ", "DM  LSP", false},
+        {"F1 ", "GH", kFrequency}, {"F2 ", "GH", kFrequency},    {"SWT ", "SEC", kSeconds}, {"CF1 ", "GH", kFrequency},
+        {"F1 ", "GH", kFrequency}, {"F2 ", "GH", kFrequency},    {"SNS ", "SPS", kSweepSteps}, {"SDT ", "SEC", kSeconds},
+        {"L1 ", "DM", kLevel},     {"PDT ", "SEC", kSeconds},    {"L1 ", "DM LSP", kLevel},  {"PNS ", "SPS", kSweepSteps},
+        {"L2 ", "DM  LSP", kLevel},
     };
     const Rule& r = rules[int(box)];
-    return entry::command(QLatin1String(r.prefix), text, r.above_zero ? entry::kAboveZero : kLevel,
-                          QLatin1String(r.suffix));
+    return entry::command(QLatin1String(r.prefix), text, r.limits, QLatin1String(r.suffix));
 }
 
 QString gate_delay_command(float seconds) { return QStringLiteral("GTDLY ") + numtext::str_single(seconds); }
@@ -147,7 +149,7 @@ QString x_axis_label(bool level_sweep, bool left)
 
 std::optional<float> x_axis_entry(bool level_sweep, bool left, const QString& text, double other_end)
 {
-    const entry::Limits& limits = level_sweep ? kLevel : entry::kAboveZero;
+    const entry::Limits& limits = level_sweep ? kLevel : kFrequency;
     const auto n = entry::sendable(text, limits);
     if (!n || !entry::fits_single(n->value, limits))
         return std::nullopt;
@@ -211,7 +213,7 @@ std::pair<double, double> centre_on(double left, double right, double centre, bo
 std::optional<std::pair<QString, QString>> range_texts(double start, double stop, bool frequency_sweep)
 {
     const auto r = entry::sendable_range(numtext::cstr_double(start), numtext::cstr_double(stop),
-                                         frequency_sweep ? entry::kAboveZero : kLevel);
+                                         frequency_sweep ? kFrequency : kLevel);
     if (!r)
         return std::nullopt;
     return std::make_pair(r->start.text, r->stop.text);

@@ -42,6 +42,7 @@ struct SweepFields {
 
 // The generator's level, and the meter's in a level sweep.
 inline constexpr entry::Limits kLevel = meter_limits::kGeneratorLevelDbm;
+inline constexpr entry::Limits kFrequency = meter_limits::kFrequencyGhz;
 
 // The generator's programming for a sweep kind: "RF0", the branch's commands (the first of which is
 // status-checked), and the RF output as the box says. A command goes out only when its box passes the

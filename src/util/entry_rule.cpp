@@ -21,17 +21,33 @@ QString trimmed(const QString& box_text)
 namespace {
 bool within(double v, const Limits& limits)
 {
-    return std::isfinite(v) && v >= limits.low && v <= limits.high && (!limits.above_zero || v > 0);
+    if (!std::isfinite(v) || std::abs(v) > double(FLT_MAX) || (v != 0 && std::abs(v) < double(FLT_MIN)))
+        return false;
+    if (v < limits.low || v > limits.high || (limits.above_zero && !(v > 0)))
+        return false;
+    return !limits.whole || v == std::floor(v);
+}
+
+// A digit other than 0 before the exponent: the text is not zero, whatever Val makes of it.
+bool written_nonzero(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (c >= u'1' && c <= u'9')
+            return true;
+    }
+    return false;
 }
 }  // namespace
 
 std::optional<Number> sendable(const QString& box_text, const Limits& limits)
 {
     Number n{trimmed(box_text), 0};
-    if (!numtext::is_well_formed_number(n.text))
+    if (n.text.size() > kMaxTextChars || !numtext::is_well_formed_number(n.text))
         return std::nullopt;
     n.value = numtext::val(n.text);
-    if (!within(n.value, limits))
+    if (!within(n.value, limits) || (n.value == 0 && written_nonzero(n.text)))
         return std::nullopt;
     return n;
 }
@@ -45,17 +61,15 @@ std::optional<QString> command(const QString& head, const QString& box_text, con
 
 bool fits_single(double value, const Limits& limits)
 {
-    if (!within(value, limits) || std::abs(value) > double(FLT_MAX))
-        return false;
-    const float single = float(value);
-    return !limits.above_zero || single >= FLT_MIN;
+    return within(value, limits) && (value == 0 || std::abs(float(value)) >= FLT_MIN);
 }
 
 std::optional<Range> sendable_range(const QString& start_text, const QString& stop_text, const Limits& limits)
 {
     auto start = sendable(start_text, limits);
     auto stop = sendable(stop_text, limits);
-    if (!start || !stop || !(start->value < stop->value))
+    // In order as the instruments hold them, as singles.
+    if (!start || !stop || !(float(start->value) < float(stop->value)))
         return std::nullopt;
     return Range{*start, *stop};
 }

@@ -10,15 +10,19 @@
 
 namespace entry {
 
-// What a box may hold to reach an instrument.
+// What a box may hold to reach an instrument. Whatever the limits, a value must be one an instrument's
+// single-precision setting holds: finite, at most FLT_MAX in size, and 0 only as written (a text such as
+// "1e-400" or "1e-46", which no single holds, is refused).
 struct Limits {
-    double low = -DBL_MAX;    // lowest value an instrument takes
-    double high = DBL_MAX;    // highest
-    bool above_zero = false;  // frequencies, counts, times, widths: 0 and below are refused
+    double low = -FLT_MAX;    // lowest value an instrument takes
+    double high = FLT_MAX;    // highest
+    bool above_zero = false;  // frequencies, times, widths, periods, rates: a normal single above 0
+    bool whole = false;       // counts: whole numbers only
 };
 
-// Frequencies, counts, times and widths.
-inline constexpr Limits kAboveZero{-DBL_MAX, DBL_MAX, true};
+// The longest number text a box may send: more digits than any single holds, and no instrument of the
+// family reads a longer number.
+inline constexpr qsizetype kMaxTextChars = 24;
 
 // A box's text as it goes out: the blanks and tabs round it trimmed (Val and the instruments skip them).
 QString trimmed(const QString& box_text);
@@ -29,12 +33,12 @@ struct Number {
     double value = 0;
 };
 
-// The box's text, trimmed, when it is one finite number (is_well_formed_number) within the limits;
-// none otherwise. A value above zero must stay above zero as the command writes it: "1e-400" is 0.
+// The box's text, trimmed, when it is one number (is_well_formed_number) of at most kMaxTextChars that
+// a single holds, within the limits; none otherwise.
 std::optional<Number> sendable(const QString& box_text, const Limits& limits = {});
 
-// A value the program works out and writes as a single: it must be finite as a single, within the
-// limits, and, above zero, a normal single (8E-43 is no sensible time, width or frequency).
+// A value the program works out and writes as a single, held to the same rule: finite as a single, 0
+// or at least the smallest normal single in size, within the limits.
 bool fits_single(double value, const Limits& limits = {});
 
 // head + the box's text, trimmed, + tail: the command a box sends; nothing when sendable() refuses the text.
@@ -42,6 +46,7 @@ std::optional<QString> command(const QString& head, const QString& box_text, con
                                const QString& tail = {});
 
 // A start and a stop that may go out together: each sendable within the limits, the start below the stop.
+// A range goes to every instrument that takes it, or to none.
 struct Range {
     Number start;
     Number stop;
