@@ -150,8 +150,9 @@ void readout_spd::build_controls()
     Trigger_Width_Box = new QLineEdit(QStringLiteral("20.00"), Custom_frame);
     custom->addWidget(caption_label(QStringLiteral("Trigger Width"), Custom_frame), 4, 0);
     custom->addWidget(Trigger_Width_Box, 4, 1);
-    delay_sent_ = Trigger_Delay_Box->text();
-    width_sent_ = Trigger_Width_Box->text();
+    level_sent_ = SentText(Level);
+    delay_sent_ = SentText(Trigger_Delay_Box);
+    width_sent_ = SentText(Trigger_Width_Box);
     custom->setRowStretch(5, 1);
     Custom_frame->hide();
     sensors_row->addWidget(Custom_frame);
@@ -733,36 +734,26 @@ void readout_spd::Level_Enter()
         {
             WaitPointer wait(this);
             clk().yield();
-            if (const auto level = entry::sendable(Level->text(), meter_limits::kTriggerLevelDbm))
+            const auto level = entry::sendable(Level->text(), meter_limits::kTriggerLevelDbm);
+            if (level_sent_.commit(level.has_value()))
                 set_internal_trig_level(level->value);
-            else
-                prompts().beep();
         }
         clk().yield();
     });
 }
 
-void readout_spd::send_box(QLineEdit* box, QString& last_sent, const std::optional<QString>& command)
-{
-    if (!command) {
-        prompts().beep();
-        box->setText(last_sent);
-        return;
-    }
-    send(*command);
-    last_sent = box->text();
-}
-
 void readout_spd::Trigger_Delay_Box_Done()
 {
     if (!unloaded())
-        send_box(Trigger_Delay_Box, delay_sent_, readout::trigger_delay_command(Trigger_Delay_Box->text()));
+        if (const auto command = delay_sent_.commit(readout::trigger_delay_command(Trigger_Delay_Box->text())))
+            send(*command);
 }
 
 void readout_spd::Trigger_Width_Box_Done()
 {
     if (!unloaded())
-        send_box(Trigger_Width_Box, width_sent_, readout::trigger_width_command(Trigger_Width_Box->text()));
+        if (const auto command = width_sent_.commit(readout::trigger_width_command(Trigger_Width_Box->text())))
+            send(*command);
 }
 
 // ---- RF calibrator tab ---------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include "frame/fixed_label.h"
 #include "frame/mode_window.h"
+#include "frame/sent_text.h"
 
 #include <QByteArray>
 #include <QPointer>
@@ -124,13 +125,12 @@ private:
     void send_trigger_source();
     void send_trigger_edge();
     void set_internal_trig_level(double level);
-    // Sends a box's command; without one, beeps and puts back the text last sent.
-    void send_box(QLineEdit* box, QString& last_sent, const std::optional<QString>& command);
     void send(const QString& text);
     int meter() const;
 
     QPointer<PleaseWait> please_wait_;
-    // The delay and width texts the meter was last sent, or the boxes' first texts.
-    QString delay_sent_;
-    QString width_sent_;
+    // The level, delay and width texts the meter was last sent, or the boxes' first texts.
+    SentText level_sent_;
+    SentText delay_sent_;
+    SentText width_sent_;
 };

@@ -1,0 +1,46 @@
+#pragma once
+// The ways a typed text reaches an instrument, each a row of one table (test_entry_paths): a window, a
+// control and the event that sends. Every row gets the same hostile texts and its own good ones; a new
+// way to an instrument is tested only once it has its row here.
+#include "support/test_bench.h"
+
+#include <QLineEdit>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+// A window opened on its own bench for one row, kept open while the row's texts go through it.
+struct PathRun {
+    TestBench* tb = nullptr;
+    // Puts the text in the control and fires the event.
+    std::function<void(const QString&)> enter;
+    // What the control shows then.
+    std::function<QString()> shown;
+    // Whatever keeps the window open, dropped last.
+    std::shared_ptr<void> window;
+};
+
+struct EntryPath {
+    QString name;  // "window / control / event"
+    std::function<PathRun()> open;
+    // Texts the path takes, each with the exact traffic it makes ("send 13 ..." to the meter,
+    // "send 5 ..." to the generator).
+    std::vector<std::pair<QString, QStringList>> good;
+    // Texts of the path's own kind it refuses, beyond those every path refuses.
+    QStringList refused;
+    // A refused text beeps and the control shows again what the instruments have; a box that follows
+    // the keys (typing) does neither until the user leaves it.
+    bool beeps = true;
+    bool puts_back = true;
+};
+
+std::vector<EntryPath> readout_paths();
+std::vector<EntryPath> profile_paths();
+std::vector<EntryPath> sweep_paths();
+std::vector<EntryPath> gsm_paths();
+
+// The events that send a box's text.
+void type_and_enter(QLineEdit* box, const QString& text);
+void type_and_leave(QLineEdit* box, const QString& text);
