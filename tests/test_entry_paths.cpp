@@ -10,7 +10,7 @@ namespace {
 std::vector<EntryPath> all_paths()
 {
     std::vector<EntryPath> all;
-    for (auto part : {readout_paths, profile_paths, sweep_paths, gsm_paths})
+    for (auto part : {readout_paths, profile_paths, sweep_paths})
         for (EntryPath& p : part())
             all.push_back(std::move(p));
     return all;

@@ -515,10 +515,10 @@ void FrameTest::config_texts_refused_on_ok_and_at_load_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("ok_box");    // the window's refusal; empty: taken
     QTest::addColumn<QString>("load_box");  // the start-up's refusal
-    QTest::addColumn<QString>("held");      // the setting afterwards ("99" and "old" before)
+    QTest::addColumn<QString>("held");      // the setting afterwards ("99" and "5550100" before)
     const QString address = "The RQ58xxK Address must be a number.";
     const QString synth = "The address of the Tolmare Synth Generator must be a number.";
-    const QString phone = "The Phone Number must not hold control characters.";
+    const QString phone = "The Phone Number may hold only digits, blanks and the dial characters , - ( ) + * # W P T !";
     const QString mismatch = "Error: Type mismatch";
     const QString invalid = "Error: Invalid property value";
     const QString meter_key = "GPIB/RQ58xxK", phone_key = "Modem/Phone Number";
@@ -529,9 +529,10 @@ void FrameTest::config_texts_refused_on_ok_and_at_load_data()
     QTest::newRow("address hex and more") << meter_key << "&H1;*RST" << address << mismatch << "99";
     QTest::newRow("address bare &H") << meter_key << "&H" << address << mismatch << "99";
     QTest::newRow("generator hex and more") << "GPIB/Tolmare Synth addr" << "&H5 5" << synth << mismatch << "99";
-    QTest::newRow("phone with CR LF") << phone_key << "555\r\nAT&F;*RST" << phone << invalid << "old";
-    QTest::newRow("phone with tab") << phone_key << "555\t1234" << phone << invalid << "old";
-    QTest::newRow("phone dial string") << phone_key << "9,(01) 555-1234 W" << "" << "" << "9,(01) 555-1234 W";
+    QTest::newRow("phone with CR LF") << phone_key << "555\r\nAT&F;*RST" << phone << invalid << "5550100";
+    QTest::newRow("phone with tab") << phone_key << "555\t1234" << phone << invalid << "5550100";
+    QTest::newRow("phone with modem commands") << phone_key << "5551234;&F&W" << phone << invalid << "5550100";
+    QTest::newRow("phone dial string") << phone_key << "9,(01) 555-1234 W*70#!+P T" << "" << "" << "9,(01) 555-1234 W*70#!+P T";
 }
 
 void FrameTest::config_texts_refused_on_ok_and_at_load()
@@ -549,7 +550,7 @@ void FrameTest::config_texts_refused_on_ok_and_at_load()
     const auto preset = [] {
         g().meter_address = 99;
         g().synth_address = 99;
-        g().phone_number = "old";
+        g().phone_number = "5550100";
     };
     {
         TestBench tb(TestBench::Link::None);

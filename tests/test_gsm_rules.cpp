@@ -160,6 +160,11 @@ void GsmRulesTest::configuration_texts_checked_data()
     // Widths whose frame period would go out as 0 ms or 8.001414E-43 ms.
     QTest::newRow("width 1e-44") << QStringList{"8", "1e-44", "20", "10"} << 0 << 0.0f << 0 << 0 << 1;
     QTest::newRow("width 1e-40") << QStringList{"8", "1e-40", "20", "10"} << 0 << 0.0f << 0 << 0 << 1;
+    // Frame periods of 8E-38 ms and 8000 ms, beyond the shortest and longest the meter collects.
+    QTest::newRow("width 1e-35") << QStringList{"8", "1e-35", "20", "10"} << 0 << 0.0f << 0 << 0 << 1;
+    QTest::newRow("width 1e6") << QStringList{"8", "1e6", "20", "10"} << 0 << 0.0f << 0 << 0 << 1;
+    QTest::newRow("width 1e30") << QStringList{"8", "1e30", "20", "10"} << 0 << 0.0f << 0 << 0 << 1;
+    QTest::newRow("longest frame") << QStringList{"8", "875000", "20", "10"} << 8 << 875000.0f << 20 << 10 << -1;
     QTest::newRow("width with blanks and tabs") << QStringList{"8", " 0.577 ", "\t20", "10\t"} << 8 << 0.577f << 20 << 10 << -1;
     QTest::newRow("width not one number") << QStringList{"8", "575;*RST", "20", "10"} << 0 << 0.0f << 0 << 0 << 1;
     QTest::newRow("exclusion not one number") << QStringList{"8", "575", "20", "1,0"} << 0 << 0.0f << 0 << 0 << 3;

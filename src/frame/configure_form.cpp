@@ -206,7 +206,7 @@ void Configure_Form::OK_button_Click()
         return;
     }
     if (!module1::dialable(Phone_Number_Box->text())) {
-        prompts.message_box(QStringLiteral("The Phone Number must not hold control characters."), Prompts::Buttons::Ok,
+        prompts.message_box(QStringLiteral("The Phone Number may hold only digits, blanks and the dial characters , - ( ) + * # W P T !"), Prompts::Buttons::Ok,
                             Prompts::Icon::None, QStringLiteral("Pelmora"));
         return;
     }

@@ -124,8 +124,8 @@ bool to_boolean(const QString& text, bool* out, QString* error)
 
 bool dialable(const QString& phone_number)
 {
-    return std::none_of(phone_number.begin(), phone_number.end(),
-                        [](QChar c) { return c.category() == QChar::Other_Control; });
+    static const QString dial_characters = QStringLiteral("0123456789 ,-()+*#WPT!wpt");
+    return std::all_of(phone_number.begin(), phone_number.end(), [](QChar c) { return dial_characters.contains(c); });
 }
 
 QString boolean_text(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }

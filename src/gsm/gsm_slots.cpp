@@ -30,8 +30,8 @@ Share share_of(const FrameDescription& frame)
     return s;
 }
 
-// A slot's width in microseconds: above 0, and no wider than the longest frame the meter collects.
-constexpr entry::Limits kSlotWidthUs{0.0, 7e6, true};
+// A slot's width in microseconds: above 0; the frame it makes is held to the meter's collection period.
+constexpr entry::Limits kSlotWidthUs{0.0, FLT_MAX, true};
 
 // A typed whole number as the configuration stores it (16-bit, halves to even); none when not a number.
 std::optional<int> whole_number(const QString& text)
@@ -137,9 +137,13 @@ std::variant<FrameDescription, Refusal> parse_config(const ConfigTexts& texts)
     if (!width)
         return Refusal{QStringLiteral("The slot width must be a number of microseconds above 0."), 1};
     f.gsm_slot_width = float(width->value);
-    // 1e-40 us slots would send a frame period of 8E-43 ms, 1e-44 us one of 0.
-    if (!entry::fits_single(frame_period_ms(f), meter_limits::kCollectionPeriodMs))
-        return Refusal{QStringLiteral("The slot width is too small for a frame period the meter can take."), 1};
+    // 1e-40 us slots would send a frame period of 8E-43 ms, 1e-44 us one of 0; 1e6 us one of 8000 ms.
+    const double period = frame_period_ms(f);
+    if (!entry::fits_single(period, meter_limits::kCollectionPeriodMs))
+        return Refusal{period > meter_limits::kCollectionPeriodMs.high
+                           ? QStringLiteral("The slot width is too large for a frame period the meter can take.")
+                           : QStringLiteral("The slot width is too small for a frame period the meter can take."),
+                       1};
     const auto in = whole_number(texts.exclude_in);
     if (!in || *in < 0 || *in > 100)
         return Refusal{QStringLiteral("Exclude in must be a whole number of percent from 0 to 100."), 2};

@@ -39,7 +39,6 @@ struct EntryPath {
 std::vector<EntryPath> readout_paths();
 std::vector<EntryPath> profile_paths();
 std::vector<EntryPath> sweep_paths();
-std::vector<EntryPath> gsm_paths();
 
 // The events that send a box's text.
 void type_and_enter(QLineEdit* box, const QString& text);

@@ -55,9 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     module1::load_config();
     if (prompts.calls.empty()) {
         // What loads without a word is saved, and loads again to the same values without a word; its
-        // phone number dials one number.
-        if (!module1::dialable(g().phone_number))
-            __builtin_trap();
+        // phone number makes one dial command: nothing in it a modem would read as the end of the number
+        // or as a command of its own.
+        const QString dial = QStringLiteral("ATD ") + g().phone_number;
+        for (const QChar c : dial)
+            if (c == u';' || c < u' ' || c.unicode() > 0x7e || c == u'&' || c == u'\\')
+                __builtin_trap();
         const Loaded first{g(), port.port(), port.settings()};
         module1::save_config();
         reset_globals();
