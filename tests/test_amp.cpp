@@ -1,8 +1,11 @@
 // The amplifier gain and compression test on the source-sweep window, against a simulated amplifier
 // between the generator and the sensors: single frequency, frequency runs with uncompressed points and failing
-// frequencies, stop and exit, refused boxes, the commands on the wire, the data file and the offset window.
+// frequencies, stop and exit, refused boxes, the commands on the wire, the data file and the offset window;
+// the amplifier the user puts on the program's bench from the command line or the settings.
 #include "link/globals.h"
 #include "platform/canvas.h"
+#include "platform/settings_store.h"
+#include "sim/amplifier_option.h"
 #include "sim/meter_sweep.h"
 #include "sim/sim_generator.h"
 #include "sim/sim_gpib_bus.h"
@@ -13,6 +16,7 @@
 #include "support/window_fixture.h"
 #include "sweep/gaincomp.h"
 #include "sweep/srcswp.h"
+#include "util/number_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -84,6 +88,9 @@ private slots:
     void data_file_lines();
     void offset_window();
     void offset_answers();
+    void amplifier_option_read_data();
+    void amplifier_option_read();
+    void amplifier_option_on_the_program_bench();
 };
 
 void AmpTest::single_frequency_against_the_closed_form()
@@ -356,3 +363,75 @@ void AmpTest::offset_answers()
 
 QTEST_MAIN(AmpTest)
 #include "test_amp.moc"
+
+void AmpTest::amplifier_option_read_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("stored");  // "-": no key
+    QTest::addColumn<QString>("summary");  // empty: the fixture stays
+    QTest::addColumn<QString>("problem");
+    const QString standard = "gain 20 dB, 1 dB compression at 0 dBm input (at 1 GHz), coupler 20 dB, attenuator 20 dB";
+    QTest::newRow("neither") << QStringList() << "-" << "" << "";
+    QTest::newRow("bare option") << QStringList{"--sim-amplifier"} << "-" << standard << "";
+    QTest::newRow("stored on") << QStringList() << " On " << standard << "";
+    QTest::newRow("stored off") << QStringList() << "off" << "" << "";
+    QTest::newRow("items, blanks and case")
+        << QStringList{"--sim-amplifier= Gain=25.5 , p1=-3,coupler=10, attenuator=30,gain-slope=-1,p1-slope=0.5"} << "-"
+        << "gain 25.5 dB, 1 dB compression at -3 dBm input (at 1 GHz), slopes -1 and 0.5 dB per GHz, coupler 10 dB, "
+           "attenuator 30 dB"
+        << "";
+    // The settings' list form, as the configuration window writes it back.
+    QTest::newRow("stored list") << QStringList() << "gain=30, p1=5" << "gain 30 dB, 1 dB compression at 5 dBm input (at 1 GHz), coupler 20 dB, attenuator 20 dB" << "";
+    QTest::newRow("command line wins over the store") << QStringList{"--sim-amplifier=off"} << "on" << "" << "";
+    QTest::newRow("last option wins") << QStringList{"--sim-amplifier=gain=10", "--sim-amplifier"} << "-" << standard << "";
+    QTest::newRow("unknown item") << QStringList{"--sim-amplifier=gain=20,noise=1"} << "-" << ""
+                                  << "--sim-amplifier: unknown item \"noise=1\" (gain, p1, gain-slope, p1-slope, coupler, "
+                                     "attenuator); the source-sweep bench keeps its fixture.";
+    QTest::newRow("not a number") << QStringList() << "gain=20dB" << ""
+                                  << "[Simulator] Amplifier: \"gain\" needs a number, not \"20dB\"; the source-sweep bench "
+                                     "keeps its fixture.";
+    QTest::newRow("no value") << QStringList{"--sim-amplifier=p1"} << "-" << ""
+                              << "--sim-amplifier: \"p1\" needs a number, not \"\"; the source-sweep bench keeps its fixture.";
+    QTest::newRow("loss below 0") << QStringList{"--sim-amplifier=coupler=-20"} << "-" << ""
+                                  << "--sim-amplifier: \"coupler\" needs a number of dB from 0, not \"-20\"; the "
+                                     "source-sweep bench keeps its fixture.";
+    QTest::newRow("infinite") << QStringList{"--sim-amplifier=gain=1e999"} << "-" << ""
+                              << "--sim-amplifier: \"gain\" needs a number, not \"1e999\"; the source-sweep bench keeps its "
+                                 "fixture.";
+}
+
+void AmpTest::amplifier_option_read()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, stored);
+    QFETCH(QString, summary);
+    QFETCH(QString, problem);
+    MemorySettingsStore settings;
+    if (stored != "-")
+        settings.write("Simulator", "Amplifier", stored);
+    const sim_sweep::AmplifierRequest r = sim_sweep::amplifier_request(QStringList{"pelmora"} + arguments, &settings);
+    QCOMPARE(r.amplifier ? sim_sweep::amplifier_summary(*r.amplifier) : QString(), summary);
+    QCOMPARE(r.problem, problem);
+}
+
+// The bench as the program has it (noise, source flatness) with the amplifier the bare option gives: the
+// window's first level sweep, at its first frequency, shows the amplifier's figures.
+void AmpTest::amplifier_option_on_the_program_bench()
+{
+    TestBench tb;
+    const sim_sweep::AmplifierRequest r = sim_sweep::amplifier_request({"pelmora", "--sim-amplifier"}, nullptr);
+    QVERIFY(r.amplifier);
+    sim_sweep::put_in(tb.meter(), *r.amplifier);
+    g().meter_model = "RQ5822K";
+    QPointer<srcswp> w = open_loaded<srcswp>(tb);
+    w->RF_Output_Check->click();
+    w->Level_type[1]->click();
+    w->SSTab1->setCurrentIndex(5);
+    QVERIFY(w->AmpFrame->isVisible());
+    w->Run_amp_test->click();
+    QVERIFY(tb.prompts.calls.empty());
+    QVERIFY2(qAbs(numtext::val(w->Gain_label->text()) - r.amplifier->gain_db) < 0.05, qPrintable(w->Gain_label->text()));
+    QVERIFY2(qAbs(numtext::val(w->Compression_label->text()) - r.amplifier->p1_dbm) < 0.2,
+             qPrintable(w->Compression_label->text()));
+    close_window(w);
+}

@@ -664,7 +664,8 @@ void FrameTest::help_texts_keep_their_columns()
     TestBench tb(TestBench::Link::None);
     Help_Window::set_program_folder(QString(PELMORA_HELP_SOURCE_DIR));
     sorvdemo main;
-    for (const char* name : {"Introhelp.txt", "confighelp.txt", "readout.txt", "Modeshelp.txt"}) {
+    for (const char* name : {"Introhelp.txt", "confighelp.txt", "readout.txt", "Modeshelp.txt", "profile.txt",
+                             "source.txt", "CDMAhelp.txt", "GSMhelp.txt"}) {
         main.Tag = name;
         Help_Window h;
         h.show();

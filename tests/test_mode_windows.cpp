@@ -1,29 +1,35 @@
 // The main window and the mode windows together: closes in any order while a window is still unloading,
 // closing during the system check, a mode window shown only once loaded, keyboard access to the mode's
-// menus, and the keys and pointer the profile window sees.
+// menus, the keys and pointer the profile window sees, and the tabs and items each window's help names.
 #include "app/modes.h"
 #include "frame/key_preview.h"
 #include "frame/mode_window.h"
 #include "frame/sorvdemo.h"
 #include "link/globals.h"
 #include "profile/graphtests.h"
+#include "profile/profile_run.h"
 #include "readout/readout_rules.h"
 #include "sim/sim_modem.h"
 #include "support/event_loop.h"
 #include "support/test_bench.h"
+#include "sweep/sweep_rules.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
+#include <memory>
 #include <optional>
 
 Q_DECLARE_METATYPE(Mode)
@@ -97,6 +103,8 @@ private slots:
     void key_preview_sees_each_key_once_data();
     void key_preview_sees_each_key_once();
     void profile_window_sees_keys_and_pointer_over_the_tabs();
+    void help_text_names_what_its_window_has_data();
+    void help_text_names_what_its_window_has();
 };
 
 void ModeWindowsTest::closes_handled_back_to_back_data()
@@ -332,6 +340,64 @@ void ModeWindowsTest::profile_window_sees_keys_and_pointer_over_the_tabs()
     w->menuExit_Click();
     run_event_loop();
     QVERIFY(!w);
+}
+
+void ModeWindowsTest::help_text_names_what_its_window_has_data()
+{
+    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<QString>("file");
+    // The traces a Run Once takes, 0 where the window has no Run Once.
+    QTest::addColumn<int>("run_once_traces");
+    QTest::newRow("readout") << Mode::Readout << "readout.txt" << 0;
+    QTest::newRow("profile") << Mode::Profile << "profile.txt" << profile_run::kRunOncePasses;
+    QTest::newRow("source sweep") << Mode::SourceSweep << "source.txt" << sweep_rules::kRunOncePasses;
+    QTest::newRow("gsm") << Mode::Gsm << "GSMhelp.txt" << 0;
+    QTest::newRow("peak cdf/pdf") << Mode::Cdma << "CDMAhelp.txt" << 0;
+}
+
+// Every "<Name> tab" of a window's help is one of its tabs, every "Run <Word>" one of its menu items, and
+// what it says Run Once takes is what the window takes.
+void ModeWindowsTest::help_text_names_what_its_window_has()
+{
+    QFETCH(Mode, mode);
+    QFETCH(QString, file);
+    QFETCH(int, run_once_traces);
+    TestBench tb;
+    QFile f(QStringLiteral(PELMORA_HELP_SOURCE_DIR "/") + file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString help = QString::fromUtf8(f.readAll()).simplified();
+    std::unique_ptr<ModeWindow> w(all_modes().factory(mode)());
+
+    QStringList items;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            items << a->text().remove(QLatin1Char('&'));
+            if (a->menu())
+                collect(a->menu()->actions());
+        }
+    };
+    collect(w->menuBar()->actions());
+    QStringList tabs;
+    for (QTabWidget* t : w->findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            tabs << t->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
+
+    static const QRegularExpression tab_name(QStringLiteral("([A-Z][\\w/&]*(?: [A-Z][\\w/&]*)*) tab\\b"));
+    for (auto m = tab_name.globalMatch(help); m.hasNext();) {
+        const QString name = m.next().captured(1);
+        QVERIFY2(tabs.contains(name), qPrintable(file + ": no tab " + name));
+    }
+    static const QRegularExpression run_item(QStringLiteral("\\bRun [A-Z]\\w*"));
+    for (auto m = run_item.globalMatch(help); m.hasNext();) {
+        const QString name = m.next().captured(0);
+        QVERIFY2(items.contains(name), qPrintable(file + ": no item " + name));
+    }
+    static const QStringList numbers = {"no", "one", "two", "three", "four"};
+    static const QRegularExpression run_once(QStringLiteral("Run Once takes (\\w+) traces"));
+    const QRegularExpressionMatch said = run_once.match(help);
+    QCOMPARE(said.hasMatch(), run_once_traces > 0);
+    if (run_once_traces > 0)
+        QCOMPARE(said.captured(1), numbers.value(run_once_traces));
 }
 
 QTEST_MAIN(ModeWindowsTest)

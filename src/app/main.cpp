@@ -1,6 +1,7 @@
 // Pelmora: drives an RQ58xxK peak power meter (and optionally a signal generator) over GPIB or a
 // serial line. The GPIB driver is the system's 488.2 library when it loads, otherwise the simulated
-// bench, so every mode runs without an instrument; --gpib=system|simulated chooses.
+// bench, so every mode runs without an instrument; --gpib=system|simulated chooses. --sim-amplifier puts a
+// simulated amplifier on the bench's source sweep.
 #include "app/modes.h"
 #include "frame/sorvdemo.h"
 #include "platform/clock.h"
@@ -10,6 +11,7 @@
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "sim/amplifier_option.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_gpib_bus.h"
 
@@ -30,6 +32,13 @@ int main(int argc, char* argv[])
     BenchDescription description;
     description.tdma_frame = true;
     SimBench bench(clock, description);
+    const sim_sweep::AmplifierRequest amplifier = sim_sweep::amplifier_request(QCoreApplication::arguments(), &settings);
+    if (!amplifier.problem.isEmpty())
+        std::fprintf(stderr, "Pelmora: %s\n", qPrintable(amplifier.problem));
+    if (amplifier.amplifier) {
+        sim_sweep::put_in(bench.meter(), *amplifier.amplifier);
+        std::fprintf(stderr, "Pelmora: simulated amplifier: %s\n", qPrintable(sim_sweep::amplifier_summary(*amplifier.amplifier)));
+    }
     QtSerialPort serial(clock);
 
     GpibChoice gpib = choose_gpib(gpib_request(QCoreApplication::arguments(), &settings));
