@@ -2,6 +2,7 @@
 // and of typed numbers, and the forms numbers are written in. Input: 8 bytes of a double, then a text
 // used as the parsed text and as the pattern. A check that lets through what it promises to refuse
 // aborts the run.
+#include "frame/meter_limits.h"
 #include "util/entry_rule.h"
 #include "util/number_text.h"
 
@@ -31,11 +32,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    // What a box may send above zero is a trimmed well-formed number, finite and above zero.
-    if (const auto sent = entry::sendable(text, entry::kAboveZero))
-        if (!numtext::is_well_formed_number(sent->text) || !(sent->value > 0) || !std::isfinite(sent->value) ||
-            sent->text != sent->text.trimmed())
+    // A command a box sends, of any kind, carries one number that a single holds and nothing else: it
+    // reads back as the value of the box's text, and holds no second command or control character.
+    for (const entry::Limits& kind : {entry::Limits{}, meter_limits::kFrequencyGhz, meter_limits::kSweepSteps,
+                                      meter_limits::kTriggerDelay, meter_limits::kGeneratorLevelDbm}) {
+        const auto sent = entry::command(QStringLiteral("X "), text, kind, QStringLiteral("U"));
+        if (!sent)
+            continue;
+        const QString number = sent->mid(2, sent->size() - 3);
+        const double back = numtext::val(number);
+        if (back != numtext::val(text) || std::fabs(back) > FLT_MAX || (back != 0 && !std::isnormal(float(back))))
             std::abort();
+        for (const QChar c : number)
+            if (c == u';' || c == u',' || c <= u' ' || c.unicode() > 0x7e)
+                std::abort();
+    }
 
     double v = parsed;
     QString pattern = QString::fromLatin1(bytes);
