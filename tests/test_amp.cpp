@@ -87,6 +87,7 @@ private slots:
     void refused_inputs_send_nothing();
     void data_file_lines();
     void offset_window();
+    void connection_diagram_texts_inside_their_places();
     void offset_answers();
     void amplifier_option_read_data();
     void amplifier_option_read();
@@ -327,6 +328,44 @@ void AmpTest::offset_window()
     QCOMPARE(gs.gaincomp_config_index, 1);
     QCOMPARE(gs.offset_mode_b, 0);
     QVERIFY(window.Offset_B->isHidden());
+}
+
+// The offset window's diagram, shown at its opening size and wider, in both configurations: the generator's
+// name inside its box with room round it, and every text inside the diagram.
+void AmpTest::connection_diagram_texts_inside_their_places()
+{
+    TestBench tb;
+    GainComp window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const int width : {0, 900}) {
+        if (width)
+            window.resize(width, window.height());
+        for (const int config : {0, 1}) {
+            window.Config->setCurrentIndex(config);
+            QCoreApplication::processEvents();
+            const Canvas& c = window.diagram->canvas();
+            QCOMPARE(c.device_size(), QSizeF(window.diagram->size()));
+            const auto text_box = [&](const Canvas::Op& o) {
+                return QRectF(o.x1, o.y1, c.text_width(o.text), c.text_height(o.text));
+            };
+            const Canvas::Op& generator_box = c.ops().at(0);
+            QCOMPARE(generator_box.kind, Canvas::Op::Box);
+            int texts = 0;
+            for (const Canvas::Op& o : c.ops()) {
+                if (o.kind != Canvas::Op::Print)
+                    continue;
+                ++texts;
+                QVERIFY2(QRectF(0, 0, 100, 40).contains(text_box(o)), qPrintable(o.text));
+                if (o.text != "Signal Generator")
+                    continue;
+                const double pad = c.text_width("X") / 4;
+                QVERIFY(QRectF(QPointF(generator_box.x1, generator_box.y1), QPointF(generator_box.x2, generator_box.y2))
+                            .contains(text_box(o).adjusted(-pad, 0, pad, 0)));
+            }
+            QCOMPARE(texts, 3);
+        }
+    }
 }
 
 void AmpTest::offset_answers()

@@ -444,6 +444,11 @@ void GsmTest::slot_under_the_mouse()
     sim_gsm::frame(tb.meter()).slot_dbm = {-5, -60, -60, -7.5};
     run_passes(tb, w, 2);
     QCOMPARE(w->mouselabel->text(), QString("Slot 4: -7.5dBm"));
+    // A new configuration starts the values again: the label shows the slot's new value, not the old one.
+    answer_config({"8", "577", "20", "10"});
+    w->menuconfig_Click();
+    QVERIFY(w->mouselabel->isVisible());
+    QCOMPARE(w->mouselabel->text(), QString("Slot 4: 0.0dBm"));
     // Outside the slots: none, and hidden; over the frame: hidden.
     w->Slot_graph_MouseMove(8.2);
     QVERIFY(!w->mouse_slot && !w->mouselabel->isVisible());

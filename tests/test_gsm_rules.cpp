@@ -4,6 +4,7 @@
 #include "gsm/gsm_slots.h"
 #include "platform/canvas.h"
 
+#include <QFontMetricsF>
 #include <QtTest>
 #include <cfloat>
 #include <numeric>
@@ -36,8 +37,12 @@ private slots:
     void data_file_lines();
     void layout_data();
     void layout();
+    void slot_figures_never_run_together_data();
+    void slot_figures_never_run_together();
     void screen_bars();
     void page_keeps_its_values_on_the_page();
+    void page_figures_never_run_together_data();
+    void page_figures_never_run_together();
 };
 
 void GsmRulesTest::slot_points_data()
@@ -262,6 +267,59 @@ void GsmRulesTest::layout()
     QVERIFY(layout_for(QSizeF(kMinOuterWidth, kMinOuterHeight), 8, 8));
 }
 
+void GsmRulesTest::slot_figures_never_run_together_data()
+{
+    QTest::addColumn<int>("slot_count");
+    QTest::addColumn<double>("outer_width");  // twips
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("8, designed") << 8 << 9255.0 << true;
+    QTest::newRow("8, smallest") << 8 << kMinOuterWidth << true;
+    QTest::newRow("8, 1280 px") << 8 << 19200.0 << true;
+    QTest::newRow("1, smallest") << 1 << kMinOuterWidth << true;
+    QTest::newRow("16, designed") << 16 << 9255.0 << false;
+    QTest::newRow("16, 1280 px") << 16 << 19200.0 << true;
+    QTest::newRow("20, 1280 px") << 20 << 19200.0 << true;
+    QTest::newRow("24, 1280 px") << 24 << 19200.0 << false;
+    QTest::newRow("32, 1280 px") << 32 << 19200.0 << false;
+    QTest::newRow("64, 1920 px") << 64 << 28800.0 << false;
+    QTest::newRow("200, 1920 px") << 200 << 28800.0 << false;
+}
+
+// Each slot's figure centred in its label at the size the rule gives, on a 96 dpi screen in a 9 pt font:
+// whole inside its own label, so never over a neighbour's, and never below the readable size.
+void GsmRulesTest::slot_figures_never_run_together()
+{
+    QFETCH(int, slot_count);
+    QFETCH(double, outer_width);
+    QFETCH(bool, shown);
+    const auto l = layout_for(QSizeF(outer_width, 6495), slot_count, slot_count);
+    QVERIFY(l);
+    const QString widest = kWidestLabelText + ' ';
+    const auto width_at = [](double points, const QString& text) {
+        QFont f;
+        f.setPointSizeF(points);
+        return QFontMetricsF(f).horizontalAdvance(text);
+    };
+    // Whole pixels as the window places them.
+    const auto px = [](double twips) { return std::lround(twips / 15); };
+    long narrowest = LONG_MAX;
+    for (const QRectF& r : l->labels)
+        narrowest = std::min(narrowest, px(r.right()) - px(r.left()));
+    const auto points = label_point_size(9, double(narrowest), [&](double pt) { return width_at(pt, widest); });
+    QCOMPARE(points.has_value(), shown);
+    if (!points)
+        return;
+    QVERIFY(*points >= kSmallestLabelPoints && *points <= 9);
+    const double figure = width_at(*points, kWidestLabelText);
+    double last_right = -1;
+    for (const QRectF& r : l->labels) {
+        const double centre = (px(r.left()) + px(r.right())) / 2.0;
+        QVERIFY(centre - figure / 2 > last_right);
+        QVERIFY(centre + figure / 2 < px(r.right()));
+        last_right = centre + figure / 2;
+    }
+}
+
 void GsmRulesTest::screen_bars()
 {
     Canvas c;
@@ -309,6 +367,48 @@ void GsmRulesTest::page_keeps_its_values_on_the_page()
     const auto fifth = std::find_if(page.ops().begin(), page.ops().end(),
                                     [](const Canvas::Op& op) { return op.text == "-12.5dBm"; });
     QVERIFY(fifth->x1 > 4 && fifth->x1 < 5);
+}
+
+void GsmRulesTest::page_figures_never_run_together_data()
+{
+    QTest::addColumn<int>("slot_count");
+    QTest::addColumn<int>("figures");
+    QTest::newRow("1") << 1 << 1;
+    QTest::newRow("8") << 8 << 8;
+    QTest::newRow("12") << 12 << 12;
+    QTest::newRow("16") << 16 << 0;
+    QTest::newRow("32") << 32 << 0;
+    QTest::newRow("200") << 200 << 0;
+}
+
+// The widest figures on an A4 page at 600 dpi in a 10 pt font: where they are printed, each lies apart from
+// the next in a readable size; where no readable size fits a slot, only the bars are printed.
+void GsmRulesTest::page_figures_never_run_together()
+{
+    QFETCH(int, slot_count);
+    QFETCH(int, figures);
+    Canvas page;
+    page.set_device(QSizeF(4960, 7016), 600);
+    QFont font;
+    font.setPointSizeF(10);
+    page.set_font(font);
+    draw_page(page, SlotAverages(std::size_t(slot_count), -48.88f), slot_count);
+    QCOMPARE(page.font(), font);
+    double last_right = -1;
+    int printed = 0;
+    for (const Canvas::Op& op : page.ops()) {
+        if (op.kind != Canvas::Op::Print)
+            continue;
+        ++printed;
+        QCOMPARE(op.text, QString("-48.88dBm"));
+        QVERIFY(op.font.pointSizeF() >= kSmallestLabelPoints && op.font.pointSizeF() <= 10);
+        Canvas measure = page;
+        measure.set_font(op.font);
+        QVERIFY2(op.x1 > last_right, qPrintable(QString::number(printed)));
+        last_right = op.x1 + measure.text_width(op.text);
+    }
+    QCOMPARE(printed, figures);
+    QVERIFY(last_right <= slot_count);
 }
 
 QTEST_MAIN(GsmRulesTest)

@@ -41,6 +41,51 @@ private slots:
         }
     }
 
+    void unit_of_the_printed_power_axis_stands_apart_data()
+    {
+        QTest::addColumn<double>("top");
+        QTest::addColumn<double>("bottom");
+        QTest::addColumn<double>("dpi");
+        QTest::newRow("20 to -50") << 20.0 << -50.0 << 600.0;
+        QTest::newRow("20 to -50, 300 dpi") << 20.0 << -50.0 << 300.0;
+        QTest::newRow("-100 to -120") << -100.0 << -120.0 << 600.0;
+        QTest::newRow("0 to -0.5") << 0.0 << -0.5 << 600.0;
+    }
+
+    // "dBm" sits on the page, at least a character's width clear of every power label on an A4 page.
+    void unit_of_the_printed_power_axis_stands_apart()
+    {
+        QFETCH(double, top);
+        QFETCH(double, bottom);
+        QFETCH(double, dpi);
+        const std::array<float, 200> points{};
+        Canvas c;
+        c.set_device(QSizeF(8.27 * dpi, 11.69 * dpi), dpi);
+        profile_page::Inputs in;
+        in.points = points.data();
+        in.top = top;
+        in.bottom = bottom;
+        QVERIFY(!profile_page::draw(c, in));
+        const auto box = [&](const Canvas::Op& o) {
+            return QRectF(o.x1, o.y1 - c.text_height(o.text), c.text_width(o.text), c.text_height(o.text));
+        };
+        QRectF unit;
+        QList<QRectF> labels;
+        for (const Canvas::Op& o : c.ops()) {
+            if (o.kind != Canvas::Op::Print)
+                continue;
+            if (o.text == "dBm")
+                unit = box(o);
+            else if (o.x1 < 0 && o.text.contains(QLatin1Char('.')))
+                labels << box(o);
+        }
+        QCOMPARE(labels.size(), 11);
+        QVERIFY(unit.left() >= c.user_scale().left());
+        const double x = c.text_width("X") / 2, y = c.text_height() / 2;
+        for (const QRectF& label : labels)
+            QVERIFY2(!unit.adjusted(-x, -y, x, y).intersects(label), qPrintable(QString::number(label.top())));
+    }
+
     void scale_of_the_graph()
     {
         Canvas c;

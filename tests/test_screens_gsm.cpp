@@ -41,15 +41,44 @@ double bar_share(const QImage& image, int x)
 }
 
 // The slot labels span the graph: the first starts at its left edge, the last ends at its right edge.
-// The widest value on the graph's scale fits each, so neighbouring values never run together.
-void check_labels(const frmGSM* w)
+// A figure shown is whole inside its label in a readable size, so neighbouring figures never run together;
+// shown tells whether the labels are wide enough for any.
+void check_labels(const frmGSM* w, bool shown)
 {
     const QRect graph = w->Slot_graph->geometry();
     QVERIFY(qAbs(w->lblslotavg.front()->x() - graph.left()) <= 1);
     QVERIFY(qAbs(w->lblslotavg.back()->geometry().right() - graph.right()) <= 1);
     QVERIFY(qAbs(w->lblslotavg.front()->y() - (graph.bottom() + 1)) <= 1);
-    for (const QLabel* label : w->lblslotavg)
+    for (const QLabel* label : w->lblslotavg) {
+        QCOMPARE(label->isVisible(), shown);
+        if (!shown)
+            continue;
+        QVERIFY(label->font().pointSizeF() >= gsm::kSmallestLabelPoints);
         QVERIFY(QFontMetrics(label->font()).horizontalAdvance(gsm::kWidestLabelText) < label->width());
+    }
+}
+
+// The window as drawn, saved for a person to look at, and its labels checked.
+void grab_and_check_labels(frmGSM* w, const QString& file, bool shown)
+{
+    QTest::qWait(30);
+    QVERIFY(w->grab().toImage().save(output_path(file)));
+    check_labels(w, shown);
+}
+
+// Configure..., the slot count typed and OK; the window grabbed first when a file is named.
+void configure_slots(frmGSM* w, const QString& count, const QString& shot = {})
+{
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<frmGSMconfig*>(QApplication::activeModalWidget());
+        QVERIFY(d);
+        QTest::qWait(30);
+        if (!shot.isEmpty())
+            QVERIFY(d->grab().toImage().save(output_path(shot)));
+        d->txtSlots->setText(count);
+        d->cmdOK->click();
+    });
+    w->menuconfig_Click();
 }
 
 }  // namespace
@@ -93,7 +122,7 @@ void ScreensGsmTest::window_during_a_run()
     QVERIFY(qAbs(bar_share(graph, graph.width() / 16) - 45.0 / 70) < 0.03);
     QVERIFY(qAbs(bar_share(graph, graph.width() * 7 / 16) - 30.0 / 70) < 0.03);
     QCOMPARE(bar_share(graph, graph.width() * 3 / 16), 0.0);
-    check_labels(w);
+    check_labels(w, true);
     w->menuExit_Click();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -116,29 +145,26 @@ void ScreensGsmTest::resized_window_and_configuration()
     QTest::qWait(30);
     QVERIFY(w->centralWidget()->width() >= 524 && w->centralWidget()->height() >= 257);
     QVERIFY(w->grab().toImage().save(output_path("screen_gsm_small.png")));
-    check_labels(w);
+    check_labels(w, true);
     w->resize(1100, 700);
-    QTest::qWait(30);
-    QVERIFY(w->grab().toImage().save(output_path("screen_gsm_large.png")));
-    check_labels(w);
+    grab_and_check_labels(w, "screen_gsm_large.png", true);
     QCOMPARE(w->Slot_graph->canvas().user_scale(), QRectF(QPointF(0, 20), QPointF(8, -50)));
 
     // The configuration window, then three slots.
-    QTimer::singleShot(0, [&] {
-        auto* d = qobject_cast<frmGSMconfig*>(QApplication::activeModalWidget());
-        QVERIFY(d);
-        QTest::qWait(30);
-        QVERIFY(d->grab().toImage().save(output_path("screen_gsm_config.png")));
-        d->txtSlots->setText("3");
-        d->cmdOK->click();
-    });
-    w->menuconfig_Click();
+    configure_slots(w, "3", "screen_gsm_config.png");
     tb.clear_log();
     w->menuRun_Click();
-    QTest::qWait(30);
-    QVERIFY(w->grab().toImage().save(output_path("screen_gsm_three_slots.png")));
     QCOMPARE(int(w->lblslotavg.size()), 3);
-    check_labels(w);
+    grab_and_check_labels(w, "screen_gsm_three_slots.png", true);
+
+    // Sixteen slots: at the designed size too narrow for any readable figure (the hover label shows it),
+    // wider they come back.
+    configure_slots(w, "16");
+    w->resize(qRound(gsm::kClientWidth * w->logicalDpiX() / 1440), w->height());
+    w->menuRun_Click();
+    grab_and_check_labels(w, "screen_gsm_sixteen_slots.png", false);
+    w->resize(1280, 700);
+    grab_and_check_labels(w, "screen_gsm_sixteen_slots_wide.png", true);
     tb.clock.on_yield = nullptr;
     w->menuExit_Click();
     QCoreApplication::processEvents();

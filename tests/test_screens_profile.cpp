@@ -11,6 +11,8 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -67,6 +69,7 @@ private slots:
     void resized_window();
     void statistics_graphs();
     void new_cursor_figures_lay_out_nothing();
+    void every_tab_caption_whole_at_the_opening_size();
 };
 
 void ScreensProfileTest::pulse_train_on_the_graph()
@@ -192,6 +195,43 @@ void ScreensProfileTest::new_cursor_figures_lay_out_nothing()
     }
     QCOMPARE(shown.removeDuplicates(), 0);  // the figures did change
     QCOMPARE(requests.count, 0);
+    w->menuExit_Click();
+}
+
+// Every caption on every tab is whole when the window opens in the main window, the pulse figures shown:
+// no button, box title or label is given less width than its text needs.
+void ScreensProfileTest::every_tab_caption_whole_at_the_opening_size()
+{
+    TestBench tb(TestBench::Link::Gpib);
+    g().instruments_ok = true;
+    sorvdemo main(all_modes());
+    main.resize(1280, 1000);
+    main.show();
+    main.enter_mode(Mode::Profile);
+    QPointer<graphtests> w = qobject_cast<graphtests*>(main.open_mode_window());
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(w->size(), QSize(880, 660));
+    w->Time_frame->show();
+    w->Power_frame->show();
+    w->Show_Lines_Check->show();
+    for (int tab = 0; tab < w->SSTab1->count(); ++tab) {
+        w->SSTab1->setCurrentIndex(tab);
+        QTest::qWait(20);
+        QWidget* page = w->SSTab1->widget(tab);
+        QVERIFY(page->width() <= w->SSTab1->width());
+        QStringList cut;
+        for (QWidget* c : page->findChildren<QWidget*>()) {
+            if (!c->isVisibleTo(page) || !(qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c) ||
+                                           qobject_cast<QGroupBox*>(c)))
+                continue;
+            if (c->sizeHint().width() > c->width() || c->geometry().right() >= c->parentWidget()->width())
+                cut << c->property("text").toString() + c->property("title").toString();
+        }
+        if (tab == 2)
+            QVERIFY(w->grab().toImage().save(output_path("screen_profile_cursors_tab.png")));
+        QVERIFY2(cut.isEmpty(), qPrintable(w->SSTab1->tabText(tab) + ": " + cut.join(", ")));
+    }
     w->menuExit_Click();
 }
 

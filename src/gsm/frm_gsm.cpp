@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLocale>
@@ -206,20 +207,27 @@ void frmGSM::Form_Resize()
 void frmGSM::fit_slot_labels()
 {
     QFont f = font();
-    if (lblslotavg.empty() || f.pointSizeF() <= 0)
+    if (lblslotavg.empty())
         return;
+    if (f.pointSizeF() <= 0)
+        f.setPointSizeF(QFontInfo(f).pointSizeF());
     int narrowest = lblslotavg.front()->width();
     for (const QLabel* label : lblslotavg)
         narrowest = std::min(narrowest, label->width());
     // The widest text with a blank's room, half each side, so that neighbours never run together.
     const QString widest = gsm::kWidestLabelText + QLatin1Char(' ');
-    f.setPointSizeF(gsm::label_point_size(f.pointSizeF(), narrowest, [&f, &widest](double points) {
+    const auto points = gsm::label_point_size(f.pointSizeF(), narrowest, [&f, &widest](double pt) {
         QFont sized = f;
-        sized.setPointSizeF(points);
+        sized.setPointSizeF(pt);
         return QFontMetricsF(sized).horizontalAdvance(widest);
-    }));
-    for (QLabel* label : lblslotavg)
+    });
+    // Too narrow for a readable figure: the hover label shows the slot's value instead.
+    if (points)
+        f.setPointSizeF(*points);
+    for (QLabel* label : lblslotavg) {
         label->setFont(f);
+        label->setVisible(points.has_value());
+    }
 }
 
 void frmGSM::setup()
@@ -234,7 +242,6 @@ void frmGSM::setup()
         label->setAlignment(Qt::AlignCenter);
         label->setMouseTracking(true);
         label->installEventFilter(this);
-        label->show();
         lblslotavg.push_back(label);
     }
     for (QLabel* label : lblslotavg)
@@ -243,6 +250,8 @@ void frmGSM::setup()
         mouse_slot.reset();
         mouselabel->hide();
     }
+    // The values have started again: the hover label says so too.
+    refresh_mouse_label();
     Form_Resize();
 }
 
@@ -420,6 +429,11 @@ void frmGSM::Label_Slots()
 {
     for (std::size_t n = 0; n < lblslotavg.size() && n < slot_average.size(); ++n)
         lblslotavg[n]->setText(gsm::slot_label_text(slot_average[n]));
+    refresh_mouse_label();
+}
+
+void frmGSM::refresh_mouse_label()
+{
     if (mouse_slot && *mouse_slot <= int(slot_average.size()) && mouselabel->isVisible()) {
         mouselabel->setText(gsm::mouse_label_text(*mouse_slot, slot_average[std::size_t(*mouse_slot - 1)]));
         mouselabel->adjustSize();

@@ -49,6 +49,8 @@ public:
     // The mouse over the graph (user units), and over the rest of the window.
     void Slot_graph_MouseMove(double x);
     void hide_mouse_label();
+    // The hover label's text from the slot's value now, when it shows.
+    void refresh_mouse_label();
 
     // Acquisition and display.
     void start_test();
@@ -104,7 +106,7 @@ private:
     // One pass of the run loop; false when the run is to end.
     bool run_pass();
     QSize designed_size() const;
-    // The slot labels' font, so that the widest value fits each label's width.
+    // The slot labels' font, so that the widest value fits each label's width; hidden where none readable does.
     void fit_slot_labels();
     int twips_to_px_x(double t) const;
     int twips_to_px_y(double t) const;

@@ -25,16 +25,16 @@ std::optional<Layout> layout_for(QSizeF outer, int slot_count, int label_count)
     return l;
 }
 
-double label_point_size(double base_points, double label_width, const std::function<double(double)>& needed_width)
+std::optional<double> label_point_size(double base_points, double label_width,
+                                       const std::function<double(double)>& needed_width)
 {
-    const double needed = needed_width(base_points);
-    if (!(needed > label_width))
+    if (!(needed_width(base_points) > label_width))
         return base_points;
-    // From where the width in proportion to the size would fit, down until the measured text fits.
-    double points = std::min(base_points - 0.5, std::floor(2 * base_points * label_width / needed) / 2);
-    while (points > kSmallestLabelPoints && needed_width(points) > label_width)
-        points -= 0.5;
-    return std::max(kSmallestLabelPoints, points);
+    // Half points down from the base until the measured text fits.
+    for (double points = std::ceil(2 * base_points) / 2 - 0.5; points >= kSmallestLabelPoints; points -= 0.5)
+        if (!(needed_width(points) > label_width))
+            return points;
+    return std::nullopt;
 }
 
 void set_graph_scale(Canvas& graph, int slot_count) { graph.scale(0, 20, std::max(slot_count, 1), -50); }
@@ -56,12 +56,27 @@ void draw_page(Canvas& page, const SlotAverages& averages, int slot_count)
 {
     const int count = std::max(slot_count, 1);
     page.scale(0, 30, count, -50);
+    const QFont normal = page.font();
+    // The widest figure with a blank's room, half each side, must fit one slot's width.
+    const QString widest = kWidestLabelText + QLatin1Char(' ');
+    const auto points = label_point_size(normal.pointSizeF() > 0 ? normal.pointSizeF() : 10.0, 1.0, [&](double pt) {
+        QFont sized = normal;
+        sized.setPointSizeF(pt);
+        page.set_font(sized);
+        return page.text_width(widest);
+    });
+    QFont figures = normal;
+    if (points)
+        figures.setPointSizeF(*points);
+    page.set_font(figures);
     const double text_h = page.text_height(QStringLiteral("999.999dBm"));
     const int n = std::min<int>(slot_count, int(averages.size()));
     for (int i = 0; i < n; ++i) {
         const auto& a = averages[std::size_t(i)];
         if (a)
             page.box(i, -50, i + 1, *a, kBarColor, true);
+        if (!points)
+            continue;
         // Above the bar, centred on its slot; never off the page.
         const QString text = slot_label_text(a);
         const double w = page.text_width(text);
@@ -71,6 +86,7 @@ void draw_page(Canvas& page, const SlotAverages& averages, int slot_count)
         page.set_current(x, y);
         page.print(text);
     }
+    page.set_font(normal);
 }
 
 }  // namespace gsm

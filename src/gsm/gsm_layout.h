@@ -6,6 +6,7 @@
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Canvas;
@@ -37,11 +38,14 @@ std::optional<Layout> layout_for(QSizeF outer, int slot_count, int label_count);
 
 // The widest slot label of a level on the graph's scale ("#0.0#" and "dBm").
 inline const QString kWidestLabelText = QStringLiteral("-88.88dBm");
-constexpr double kSmallestLabelPoints = 6;
-// The slot labels' point size: the window's own when the widest label's needed width (at a point size)
-// is no more than a label's width, else the largest half point below it that fits, never below
-// kSmallestLabelPoints.
-double label_point_size(double base_points, double label_width, const std::function<double(double)>& needed_width);
+// Slot figures are drawn no smaller than this; a slot too narrow for its figure in it leaves the figure to
+// the hover label (on the page, to the data file).
+constexpr double kSmallestLabelPoints = 7;
+// The slot figures' point size: the base size when the widest figure's needed width (at a point size) is no
+// more than a slot's width, else the largest half point below it that fits; none when even
+// kSmallestLabelPoints does not fit, so that no two figures ever run together.
+std::optional<double> label_point_size(double base_points, double label_width,
+                                       const std::function<double(double)>& needed_width);
 
 // The bars' colour: red 0, green 128, blue 128.
 inline const QColor kBarColor{0, 128, 128};
@@ -53,7 +57,8 @@ void set_graph_scale(Canvas& graph, int slot_count);
 void draw_slots(Canvas& graph, const SlotAverages& averages, int slot_count);
 
 // The printed page: 0 to slots across, 30 dBm at the top to -50 dBm at the bottom; bars without outline,
-// and each value printed above its bar, kept inside the page.
+// and each value printed above its bar, kept inside the page, in the page's font or a smaller one by the
+// slot figures' rule; none where the slots are too narrow for any.
 void draw_page(Canvas& page, const SlotAverages& averages, int slot_count);
 
 }  // namespace gsm

@@ -79,23 +79,25 @@ QWidget* graphtests::build_cursor_moves()
     Difference_Needed = new QLineEdit(QStringLiteral("10"));
     Difference_Needed->setToolTip(QStringLiteral("Search for peaks that are X dBm in size"));
     Difference_Needed->setFixedWidth(48);
+    // Two columns, each move beside its mirror: three would leave the step buttons too narrow for their
+    // captions beside the readout at the window's opening width.
     auto* grid = new QGridLayout(box);
     grid->setVerticalSpacing(2);
     grid->addWidget(C1TPRL, 0, 0);
     grid->addWidget(C1TPLR, 0, 1);
-    grid->addWidget(COC[0], 0, 2);
     grid->addWidget(C2TPRL, 1, 0);
     grid->addWidget(C2TPLR, 1, 1);
-    grid->addWidget(COC[1], 1, 2);
-    grid->addWidget(Zoom_Between, 2, 0);
-    grid->addWidget(Zoom_out, 2, 1);
-    grid->addWidget(Link_cursors_check, 2, 2);
+    grid->addWidget(COC[0], 2, 0);
+    grid->addWidget(COC[1], 2, 1);
+    grid->addWidget(Zoom_Between, 3, 0);
+    grid->addWidget(Zoom_out, 3, 1);
     auto* difference = new QHBoxLayout;
+    difference->addWidget(Link_cursors_check);
     difference->addWidget(new QLabel(QStringLiteral("Difference needed")));
     difference->addWidget(Difference_Needed);
     difference->addWidget(new QLabel(QStringLiteral("dBm")));
     difference->addStretch(1);
-    grid->addLayout(difference, 3, 0, 1, 3);
+    grid->addLayout(difference, 4, 0, 1, 2);
     return box;
 }
 

@@ -80,9 +80,13 @@ std::optional<QString> draw(Canvas& c, const Inputs& in)
         c.set_current(-2 * gap - c.text_width(label), y + c.text_height(label) / 2);
         c.print(label);
     }
-    // The unit in the middle of the left margin, or further left when the labels reach there.
+    // The unit in the middle of the left margin, or further left when the labels reach there, but on the
+    // page. The middle of the axis always carries a label: the unit goes half a step above it, so that it
+    // never reads as part of that label.
     const QString unit = QStringLiteral("dBm");
-    print_centred(c, unit, std::min(-12.5, -3 * gap - widest - c.text_width(unit) / 2), (top + bottom) / 2);
+    const double unit_w = c.text_width(unit);
+    const double unit_x = std::max(c.user_scale().left() + unit_w / 2, std::min(-12.5, -4 * gap - widest - unit_w / 2));
+    print_centred(c, unit, unit_x, (top + bottom) / 2 + h / 20);
     c.set_current(0, bottom - th / 4);
     c.print(QStringLiteral("0.00ms"));
     const QString right = in.period_ms + QStringLiteral("ms");

@@ -9,9 +9,12 @@
 #include "util/number_text.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <algorithm>
 
 void choose_offset(const QString& sensor, bool frequency_run, int& kind, double& fixed_db, int& table)
 {
@@ -76,6 +79,7 @@ GainComp::GainComp(QWidget* parent) : QDialog(parent)
     connect(Offset_A, &QPushButton::clicked, this, [this] { Offset_A_Click(); });
     connect(Offset_B, &QPushButton::clicked, this, [this] { Offset_B_Click(); });
     connect(OK_button, &QPushButton::clicked, this, [this] { OK_button_Click(); });
+    diagram->installEventFilter(this);
     Form_Load();
 }
 
@@ -102,38 +106,55 @@ void GainComp::Config_Click()
     draw_diagram();
 }
 
-void GainComp::draw_diagram()
+void GainComp::draw_diagram() { draw_connection_diagram(diagram->canvas(), g().gaincomp_config_index == 1); }
+
+bool GainComp::eventFilter(QObject* watched, QEvent* event)
+{
+    // The generator's box is sized for its text at the diagram's size: drawn again for a new size.
+    if (watched == diagram && event->type() == QEvent::Resize) {
+        diagram->canvas().set_device(static_cast<QResizeEvent*>(event)->size(), diagram->logicalDpiY());
+        draw_diagram();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void draw_connection_diagram(Canvas& c, bool second)
 {
     // Generator -> coupler -> amplifier -> attenuator; sensor A on the coupler, sensor B after the attenuator
-    // (configuration 1) or on the amplifier's output directly (configuration 2).
-    Canvas& c = diagram->canvas();
+    // (configuration 1) or on the amplifier's output directly (configuration 2). The generator's box holds
+    // its text with room round it; the rest of the chain, drawn for 24 to 100 across, takes what is left.
     c.scale(0, 0, 100, 40);
     c.cls();
     const QColor ink(0, 0, 0);
-    c.box(1, 14, 24, 24, ink, false);
-    c.set_current(2, 16);
-    c.print(QStringLiteral("Signal Generator"));
-    c.line(24, 19, 30, 19, ink);
-    c.box(30, 16, 38, 22, ink, false);  // coupler
-    c.line(34, 22, 34, 32, ink);
-    c.set_current(30, 33);
-    c.print(QStringLiteral("Sensor A"));
-    c.line(38, 19, 50, 19, ink);
-    c.line(50, 13, 50, 25, ink);  // amplifier
-    c.line(50, 13, 62, 19, ink);
-    c.line(50, 25, 62, 19, ink);
-    if (g().gaincomp_config_index == 0) {
-        c.line(62, 19, 72, 19, ink);
-        c.box(72, 16, 80, 22, ink, false);  // attenuator
-        c.line(80, 19, 90, 19, ink);
-        c.line(90, 19, 90, 32, ink);
-        c.set_current(84, 33);
+    const QString generator = QStringLiteral("Signal Generator");
+    const double pad = c.text_width(QStringLiteral("X")) / 2;
+    const double gen_right = std::min(60.0, std::max(24.0, 1 + c.text_width(generator) + 2 * pad));
+    const auto x = [gen_right](double design) { return gen_right + (design - 24) * (99 - gen_right) / 75; };
+    c.box(1, 14, gen_right, 24, ink, false);
+    c.set_current((1 + gen_right - c.text_width(generator)) / 2, 19 - c.text_height(generator) / 2);
+    c.print(generator);
+    c.line(x(24), 19, x(30), 19, ink);
+    c.box(x(30), 16, x(38), 22, ink, false);  // coupler
+    c.line(x(34), 22, x(34), 32, ink);
+    const QString sensor_a = QStringLiteral("Sensor A");
+    c.set_current(x(34) - c.text_width(sensor_a) / 2, 33);
+    c.print(sensor_a);
+    c.line(x(38), 19, x(50), 19, ink);
+    c.line(x(50), 13, x(50), 25, ink);  // amplifier
+    c.line(x(50), 13, x(62), 19, ink);
+    c.line(x(50), 25, x(62), 19, ink);
+    if (!second) {
+        c.line(x(62), 19, x(72), 19, ink);
+        c.box(x(72), 16, x(80), 22, ink, false);  // attenuator
+        c.line(x(80), 19, x(90), 19, ink);
     } else {
-        c.line(62, 19, 90, 19, ink);
-        c.line(90, 19, 90, 32, ink);
-        c.set_current(84, 33);
+        c.line(x(62), 19, x(90), 19, ink);
     }
-    c.print(QStringLiteral("Sensor B"));
+    c.line(x(90), 19, x(90), 32, ink);
+    // Under its line, kept inside the diagram.
+    const QString sensor_b = QStringLiteral("Sensor B");
+    c.set_current(std::min(x(90) - c.text_width(sensor_b) / 2, 100 - c.text_width(sensor_b)), 33);
+    c.print(sensor_b);
 }
 
 void GainComp::Offset_A_Click()
