@@ -3,8 +3,10 @@
 #include "frame/help_window.h"
 #include "frame/sorvdemo.h"
 #include "frame/stored_config.h"
+#include "frame/window_fit.h"
 #include "link/globals.h"
 #include "platform/platform.h"
+#include "support/event_loop.h"
 #include "support/mode_session.h"
 #include "support/test_bench.h"
 
@@ -41,14 +43,24 @@ void store_full_config(MemorySettingsStore& s, const QString& comms = QStringLit
     s.write("GPIB", "Tolmare Synth", "True");
 }
 
-// Runs f against the modal dialog that opens next.
-void on_next_modal(std::function<void(QWidget*)> f)
+// Runs the named test of this program again, alone, on an offscreen screen of the given size.
+void run_again_on_screen(QSize screen, const char* test)
 {
-    QTimer::singleShot(0, [f] {
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        f(w);
-    });
+    QTemporaryDir dir;
+    QFile config(dir.filePath("screen.json"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral(R"({"screens": [{"name": "s", "x": 0, "y": 0, "width": %1, "height": %2}]})")
+                     .arg(screen.width())
+                     .arg(screen.height())
+                     .toUtf8());
+    config.close();
+    QProcess again;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
+    again.setProcessEnvironment(env);
+    again.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(test)});
+    QVERIFY(again.waitForFinished(60000));
+    QVERIFY2(again.exitCode() == 0, again.readAllStandardOutput().constData());
 }
 
 }  // namespace
@@ -70,6 +82,9 @@ private slots:
     void exit_asks_first();
     void small_window_grows_with_a_beep();
     void opens_with_room_for_the_mode_windows();
+    void window_fit_keeps_the_frame_in_the_work_area_data();
+    void window_fit_keeps_the_frame_in_the_work_area();
+    void opens_with_its_whole_frame_on_a_short_screen();
     void mode_entry_refused_when_check_fails();
     void config_form_link_choice_rules();
     void config_form_confirm_rules();
@@ -350,19 +365,8 @@ void FrameTest::opens_with_room_for_the_mode_windows()
         TestBench tb(TestBench::Link::None);
         sorvdemo small;
         QVERIFY(small.width() <= room.width() && small.height() <= room.height());
-        // The rest on a screen that has the room: this test again, on an offscreen screen of that size.
-        QTemporaryDir dir;
-        QFile config(dir.filePath("screen.json"));
-        QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(R"({"screens": [{"name": "hd", "x": 0, "y": 0, "width": 1920, "height": 1080}]})");
-        config.close();
-        QProcess again;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-        again.setProcessEnvironment(env);
-        again.start(QCoreApplication::applicationFilePath(), {"opens_with_room_for_the_mode_windows"});
-        QVERIFY(again.waitForFinished(60000));
-        QVERIFY2(again.exitCode() == 0, again.readAllStandardOutput().constData());
+        // The rest on a screen that has the room.
+        run_again_on_screen(QSize(1920, 1080), "opens_with_room_for_the_mode_windows");
         return;
     }
     for (const Mode mode : {Mode::SourceSweep, Mode::Profile}) {
@@ -374,6 +378,54 @@ void FrameTest::opens_with_room_for_the_mode_windows()
         QVERIFY2(area->viewport()->rect().contains(sub), qPrintable(QString("%1 x %2 in %3 x %4")
             .arg(sub.width()).arg(sub.height()).arg(area->viewport()->width()).arg(area->viewport()->height())));
     }
+}
+
+void FrameTest::window_fit_keeps_the_frame_in_the_work_area_data()
+{
+    QTest::addColumn<QRect>("work");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QPoint>("corner");
+    const QSize wanted(1200, 742);
+    QTest::newRow("room to spare: the wanted size, the frame centred")
+        << QRect(0, 0, 1920, 1080) << QMargins(1, 26, 1, 4) << wanted << QPoint(359, 154);
+    QTest::newRow("1366 x 768: the height less the title bar and borders")
+        << QRect(0, 0, 1366, 768) << QMargins(1, 26, 1, 4) << QSize(1200, 738) << QPoint(82, 0);
+    QTest::newRow("a panel above and beside: measured from the work area's corner")
+        << QRect(48, 30, 1318, 738) << QMargins(4, 30, 4, 4) << QSize(1200, 704) << QPoint(103, 30);
+    QTest::newRow("no frame: the whole work area")
+        << QRect(0, 0, 1024, 700) << QMargins() << QSize(1024, 700) << QPoint(0, 0);
+    QTest::newRow("smaller than the least size: the least size at the corner")
+        << QRect(10, 20, 600, 400) << QMargins(1, 26, 1, 4) << QSize(640, 480) << QPoint(10, 20);
+}
+
+void FrameTest::window_fit_keeps_the_frame_in_the_work_area()
+{
+    QFETCH(QRect, work);
+    QFETCH(QMargins, frame);
+    QFETCH(QSize, client);
+    QFETCH(QPoint, corner);
+    const WindowFit fit = fit_in_work_area(QSize(1200, 742), QSize(640, 480), work, frame);
+    QCOMPARE(fit.client, client);
+    QCOMPARE(fit.frame_top_left, corner);
+}
+
+void FrameTest::opens_with_its_whole_frame_on_a_short_screen()
+{
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.size() != QSize(1366, 720)) {
+        run_again_on_screen(QSize(1366, 720), "opens_with_its_whole_frame_on_a_short_screen");
+        return;
+    }
+    TestBench tb(TestBench::Link::None);
+    store_full_config(tb.settings);
+    sorvdemo w;
+    QVERIFY(w.MDIForm_Load());
+    const QRect frame = w.frameGeometry();
+    QVERIFY2(work.contains(frame), qPrintable(QString("frame %1,%2 %3 x %4")
+        .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+    // and no room given away: the frame as high as the screen
+    QCOMPARE(frame.height(), work.height());
 }
 
 void FrameTest::mode_entry_refused_when_check_fails()

@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "support/event_loop.h"
 #include "support/serial_line.h"
 
 #include <QApplication>
@@ -202,8 +203,8 @@ void ModemPtyTest::start_up_reads_the_carrier_file_from_the_configuration()
     {
         sorvdemo w;
         if (first_start) {
-            QTimer::singleShot(0, [] {
-                auto* form = qobject_cast<Configure_Form*>(QApplication::activeModalWidget());
+            on_next_modal([](QWidget* d) {
+                auto* form = qobject_cast<Configure_Form*>(d);
                 QVERIFY(form);
                 form->Comms_choice[1]->setChecked(true);
                 form->Port_Choice[0]->setChecked(true);

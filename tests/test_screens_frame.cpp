@@ -1,6 +1,7 @@
 // The about box and the please-wait notice: texts, placement, the system-information button, and
 // pictures of both in the build folder for a look.
 #include "frame/about_window.h"
+#include "platform/exposure.h"
 #include "platform/platform.h"
 #include "support/screen_shots.h"
 #include "support/test_bench.h"
@@ -11,9 +12,29 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
+
+// Paints of the notice's text, each with whether its window was on the screen then.
+class NoticePaints : public QObject {
+public:
+    NoticePaints() { qApp->installEventFilter(this); }
+    ~NoticePaints() override { qApp->removeEventFilter(this); }
+    int on_screen = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (event->type() == QEvent::Paint && label && qobject_cast<PleaseWait*>(label->window())) {
+            const QWindow* window = label->window()->windowHandle();
+            on_screen += window && window->isExposed();
+        }
+        return false;
+    }
+};
 
 // PATH for the length of a scope.
 class PathScope {
@@ -34,6 +55,8 @@ private slots:
     void system_info_unavailable();
     void system_info_started_detached();
     void please_wait_placement_and_picture();
+    void please_wait_painted_on_the_screen_before_the_caller_goes_on_data();
+    void please_wait_painted_on_the_screen_before_the_caller_goes_on();
 };
 
 void ScreensFrameTest::about_box_texts_and_picture()
@@ -111,6 +134,47 @@ void ScreensFrameTest::please_wait_placement_and_picture()
     const QSize m = main.frameGeometry().size();
     QCOMPARE(wait.pos(), QPoint((m.width() - wait.width()) / 2, (m.height() - wait.height()) / 2));
     QVERIFY(wait.grab().save(output_path("please_wait.png")));
+}
+
+void ScreensFrameTest::please_wait_painted_on_the_screen_before_the_caller_goes_on_data()
+{
+    // The pass at which the window system's events first get through: a window manager maps a window
+    // some passes after it is shown; 0 for never.
+    QTest::addColumn<int>("mapped_at_pass");
+    QTest::addColumn<bool>("on_screen");
+    QTest::newRow("mapped at once") << 1 << true;
+    QTest::newRow("mapped by a window manager later") << 6 << true;
+    QTest::newRow("never mapped: the wait gives up") << 0 << false;
+}
+
+void ScreensFrameTest::please_wait_painted_on_the_screen_before_the_caller_goes_on()
+{
+    QFETCH(int, mapped_at_pass);
+    QFETCH(bool, on_screen);
+    TestBench tb(TestBench::Link::None);
+    QWidget main;
+    main.resize(800, 600);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    int passes = 0;
+    tb.clock.process_events = false;
+    tb.clock.on_yield = [&] {
+        if (++passes == mapped_at_pass)
+            tb.clock.process_events = true;
+    };
+    const double start_ms = tb.clock.now_ms();
+    NoticePaints paints;
+    {
+        PleaseWait wait(&main);
+        QCOMPARE(wait.windowHandle()->isExposed(), on_screen);
+        QCOMPARE(paints.on_screen > 0, on_screen);
+        // Bounded: a notice that never reaches the screen holds the caller no longer than the allowance.
+        QVERIFY(tb.clock.now_ms() - start_ms <= kExposeWaitMs + 2.0);
+        if (mapped_at_pass == 1)
+            QCOMPARE(tb.clock.now_ms(), start_ms);
+    }
+    tb.clock.on_yield = nullptr;
+    tb.clock.process_events = true;
 }
 
 QTEST_MAIN(ScreensFrameTest)

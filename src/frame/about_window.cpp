@@ -2,6 +2,7 @@
 
 #include "frame/sorvdemo.h"
 #include "platform/clock.h"
+#include "platform/exposure.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 
@@ -121,7 +122,8 @@ void PleaseWait::Form_Load()
     const QSize main = main_window_ ? main_window_->frameGeometry().size() : QSize(640, 480);
     move((main.width() - width()) / 2, (main.height() - height()) / 2);
     show();
-    // Painted now: the caller blocks right after.
+    // The caller blocks right after: painted once a window manager has put it on the screen.
+    wait_until_exposed(*this, *platform().clock);
     repaint();
     platform().clock->yield(true);
 }

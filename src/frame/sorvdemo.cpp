@@ -8,10 +8,12 @@
 #include "frame/mode_window.h"
 #include "frame/stored_config.h"
 #include "frame/system_check.h"
+#include "frame/window_fit.h"
 #include "link/app_error.h"
 #include "link/globals.h"
 #include "link/link_exchange.h"
 #include "platform/clock.h"
+#include "platform/exposure.h"
 #include "platform/platform.h"
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
@@ -26,6 +28,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -138,10 +141,19 @@ sorvdemo::sorvdemo(ModeRegistry modes, QWidget* parent) : QMainWindow(parent), m
         menuHelpBar->addAction(QStringLiteral("&Configure Help"), this, [this] { menuConfigHelp_Click(); });
     // While a mode window is open its menus take their accelerators, not this window's disabled ones.
     new MenuKeyRouter(menuBar(), [this]() -> QMenuBar* { return mode_window_ ? mode_window_->menuBar() : nullptr; });
-    // Room for the largest mode window where the screen has it.
-    const QSize wanted = kModeWindowRoom + QSize(0, menuBar()->sizeHint().height());
+    // Room for the largest mode window where the screen has it, the frame allowed for.
     const QScreen* on = screen();
-    resize(on ? wanted.boundedTo(on->availableGeometry().size()).expandedTo(kMinimumSize) : wanted);
+    resize(on ? fit_in_work_area(room_wanted(), kMinimumSize, on->availableGeometry(), kFrameAllowance).client
+              : room_wanted());
+}
+
+QSize sorvdemo::room_wanted() const { return kModeWindowRoom + QSize(0, menuBar()->sizeHint().height()); }
+
+void sorvdemo::place(const WindowFit& fit)
+{
+    if (size() != fit.client)
+        resize(fit.client);
+    move(fit.frame_top_left);
 }
 
 sorvdemo::~sorvdemo()
@@ -161,11 +173,16 @@ bool sorvdemo::MDIForm_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const QSize frame = frameGeometry().size();
-    const int left = frame.width() < work.width() ? work.width() / 2 - frame.width() / 2 : 0;
-    const int top = frame.height() < work.height() ? work.height() / 2 - frame.height() / 2 : 0;
-    move(work.left() + left, work.top() + top);
+    place(fit_in_work_area(room_wanted(), kMinimumSize, work, kFrameAllowance));
     show();
+    // The window manager's frame is known once the window is on the screen: placed again if the allowance
+    // was short of it or left room unused.
+    if (wait_until_exposed(*this, *platform().clock)) {
+        const QMargins frame = windowHandle()->frameMargins();
+        const WindowFit fit = fit_in_work_area(room_wanted(), kMinimumSize, work, frame);
+        if (size() != fit.client || !work.contains(geometry().marginsAdded(frame)))
+            place(fit);
+    }
 
     module1::load_port_devices();
     if (!module1::config_stored()) {

@@ -7,6 +7,7 @@
 class QAction;
 class QMdiArea;
 class QMenu;
+struct WindowFit;
 #include "frame/mode_window.h"
 
 // The main window: an MDI frame whose menus configure the link, run the system check and open one
@@ -79,6 +80,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Room for the largest mode window (the source sweep's width, the profile's height) and the menu bar.
+    QSize room_wanted() const;
+    void place(const WindowFit& fit);
     QAction* mode_action(Mode mode) const;
     void mode_unloaded(Mode mode);
     void MDIForm_Unload();

@@ -1,6 +1,10 @@
 #pragma once
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
 
 // The program's own event loop, a few rounds: events, then the objects let go of with deleteLater.
 inline void run_event_loop()
@@ -18,4 +22,19 @@ inline void settle_events()
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Runs f against the modal dialog that opens next (the event loop may run before it opens).
+inline void on_next_modal(std::function<void(QWidget*)> f)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, f] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        f(w);
+    });
+    poll->start(0);
 }
