@@ -119,11 +119,13 @@ private slots:
 
     void read_by_a_screen_reader()
     {
-        // As a label, or as a read-only box with the box look: the text shown is its name and value.
+        // As a label, or as a read-only box with the box look: the text shown is its name and value. The
+        // box, like a read-only entry box, also gives its text through the text interface.
         for (const bool box : {false, true}) {
             QWidget page;
             auto* label = new FixedLabel(QStringLiteral("0.00"), QStringLiteral("00000.00"), &page);
             label->set_box_look(box);
+            label->resize(120, label->sizeHint().height());
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
             QVERIFY(iface);
             label->setText(QStringLiteral("-12.345dBm"));
@@ -131,6 +133,22 @@ private slots:
             QVERIFY(iface->state().readOnly);
             QCOMPARE(iface->text(QAccessible::Name), QString("-12.345dBm"));
             QCOMPARE(iface->text(QAccessible::Value), QString("-12.345dBm"));
+            QAccessibleTextInterface* text = iface->textInterface();
+            QCOMPARE(text != nullptr, box);
+            if (!text)
+                continue;
+            QCOMPARE(text->characterCount(), 10);
+            QCOMPARE(text->text(0, text->characterCount()), QString("-12.345dBm"));
+            QCOMPARE(text->text(7, 99), QString("dBm"));
+            QCOMPARE(text->selectionCount(), 0);
+            // The characters lie where they are drawn, one after another, and are found there.
+            const QRect first = text->characterRect(0), last = text->characterRect(9);
+            QVERIFY(first.isValid() && last.left() > first.right());
+            QVERIFY(label->rect().translated(label->mapToGlobal(QPoint())).contains(first.united(last)));
+            QCOMPARE(text->offsetAtPoint(last.center()), 9);
+            label->setText(QStringLiteral("1.5"));
+            QCOMPARE(text->text(0, text->characterCount()), QString("1.5"));
+            QVERIFY(!text->characterRect(3).isValid());
         }
     }
 };

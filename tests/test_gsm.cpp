@@ -309,17 +309,21 @@ void GsmTest::run_endings_data()
     QTest::addColumn<int>("link");
     QTest::addColumn<bool>("connected");
     QTest::addColumn<int>("short_block");
+    QTest::addColumn<bool>("garbled");
     QTest::addColumn<QStringList>("boxes");
     QTest::addColumn<QStringList>("titles");
-    QTest::newRow("gpib time-out") << int(TestBench::Link::Gpib) << false << -1
+    QTest::newRow("gpib time-out") << int(TestBench::Link::Gpib) << false << -1 << false
                                    << QStringList{"Timed out (EABO) on Reading back Graph data", comms_error}
                                    << QStringList{"GPIB Comms error", "Comms Error"};
-    QTest::newRow("serial time-out") << int(TestBench::Link::Serial) << false << -1 << QStringList{wrong_block}
+    QTest::newRow("serial time-out") << int(TestBench::Link::Serial) << false << -1 << false << QStringList{wrong_block}
                                      << QStringList{"Comms Error"};
-    QTest::newRow("short block") << int(TestBench::Link::Gpib) << true << 810 << QStringList{wrong_block}
+    QTest::newRow("short block") << int(TestBench::Link::Gpib) << true << 810 << false << QStringList{wrong_block}
                                  << QStringList{"Comms Error"};
-    QTest::newRow("short block on serial") << int(TestBench::Link::Serial) << true << 700 << QStringList{wrong_block}
-                                           << QStringList{"Comms Error"};
+    QTest::newRow("short block on serial") << int(TestBench::Link::Serial) << true << 700 << false
+                                           << QStringList{wrong_block} << QStringList{"Comms Error"};
+    // Noise in place of the content: 811 bytes whose points read as millions of dBm.
+    QTest::newRow("garbled block") << int(TestBench::Link::Gpib) << true << -1 << true << QStringList{wrong_block}
+                                   << QStringList{"Comms Error"};
 }
 
 void GsmTest::run_endings()
@@ -327,12 +331,14 @@ void GsmTest::run_endings()
     QFETCH(int, link);
     QFETCH(bool, connected);
     QFETCH(int, short_block);
+    QFETCH(bool, garbled);
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, titles);
     TestBench tb(TestBench::Link(link), with_frame());
     sim_gsm::frame(tb.meter()).connected = connected;
     QPointer<frmGSM> w = open_window(tb);
     tb.meter().short_block_bytes = short_block;
+    tb.meter().garble_next = garbled;
     w->menuRun_Click();
     // One request, the boxes, and the run over with the menus back.
     QCOMPARE(trace_requests(tb), 1);

@@ -66,6 +66,7 @@ private slots:
     void summary_of_traces();
     void bucket_size_answers();
     void run_collects_and_draws();
+    void garbled_block_is_dropped();
     void scale_boxes_buttons_and_zoom();
     void data_file_lines_data();
     void data_file_lines();
@@ -189,6 +190,43 @@ void ProfileStatsTest::run_collects_and_draws()
              (QStringList{"0", "N/A", "N/A", "N/A"}));
     QVERIFY(w->pdf_canvas().ops().empty());
     QCOMPARE(w->percentage_on_screen->text(), QString("100.00%"));  // left as it was
+    close_window(w);
+}
+
+void ProfileStatsTest::garbled_block_is_dropped()
+{
+    // Noise in place of the third block's content decodes to powers near -2,097,152 dBm. The run drops
+    // it as it drops a block of the wrong size: no box, and the statistics, tracker and file keep what
+    // the two good blocks gave.
+    TestBench tb(TestBench::Link::Gpib);
+    QPointer<graphtests> w = open_window(tb);
+    w->Track_min_max_check->setChecked(true);
+    int yields = 0;
+    tb.clock.on_yield = [&] {
+        if (++yields == 3)  // after the set-up and two passes
+            tb.meter().garble_next = true;
+    };
+    collect_cw(w, "-9");
+    tb.clock.on_yield = nullptr;
+    QCOMPARE(trace_requests(tb), 3);
+    QCOMPARE(yields, 4);
+    QVERIFY(tb.prompts.calls.empty());
+    QVERIFY(!w->run_once && w->run_stopped);
+    QCOMPARE(w->statistics.sample_count(), 400);
+    QCOMPARE((QStringList{w->PDF_Samples_Label->text(), w->Stats_Peak_Label->text(), w->Stats_Avg_Label->text(),
+                          w->Stats_PkAvg_Label->text(), w->min_max_label->text()}),
+             (QStringList{"400", "-10.000", "-10.000", "0.000", "Min: -10.000dBm       Max: -10.000dBm"}));
+
+    QTemporaryDir dir;
+    tb.prompts.file_names = {dir.filePath("trace")};
+    tb.prompts.inputs = {""};
+    w->menuSaveProfileGraph->trigger();
+    const QStringList lines = QString::fromUtf8(read_all(dir.filePath("trace.TXT"))).split("\r\n");
+    const qsizetype first = lines.indexOf("Point\tdBm") + 1;
+    QVERIFY(first > 0);
+    QCOMPARE(lines.size(), first + 201);  // 200 points and the empty text after the last CR LF
+    for (int k = 0; k < 200; ++k)
+        QCOMPARE(lines[first + k], QString("%1\t-10.00").arg(k));
     close_window(w);
 }
 

@@ -108,6 +108,32 @@ private slots:
             QVERIFY(!is_trace_block(bytes, count));
     }
 
+    void a_block_of_impossible_powers_is_garbled()
+    {
+        // One point of 500 dB(m) or more in size, anywhere, makes the whole block garbled: for the
+        // sweep's whole-block test and for the 811-byte count the profile and GSM runs test.
+        const struct {
+            int point;
+            qint32 value;
+            bool possible;
+        } cases[] = {
+            {0, -499 * 1024 - 1023, true}, {199, 499 * 1024 + 1023, true}, {0, -500 * 1024, false},
+            {199, 500 * 1024, false},      {57, -2147483647 - 1, false},   {1, 2147483647, false},
+        };
+        for (const auto& c : cases) {
+            auto values = ramp();
+            values[c.point] = c.value;
+            const QByteArray block = make_trace_block(values);
+            QCOMPARE(trace_points_possible(block, 811), c.possible);
+            QCOMPARE(is_trace_block(block, 811), c.possible);
+            QCOMPARE(is_counted_trace_block(block, 811, 811), c.possible);
+            // A point beyond the bytes received is not looked at.
+            QVERIFY(trace_points_possible(block, 10 + 4 * c.point));
+        }
+        // A count other than 811 is a wrong block however possible its points.
+        QVERIFY(!is_counted_trace_block(make_trace_block(ramp()), 810, 811));
+    }
+
     void extremes_rule()
     {
         std::array<qint32, 200> v{};

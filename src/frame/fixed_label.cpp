@@ -11,14 +11,16 @@
 #include <QPainter>
 #include <QStyle>
 #include <algorithm>
+#include <utility>
 
 namespace {
 // An entry box's gap between its panel's contents and its text.
 constexpr int kBoxMargin = 2;
 
-// The label as a screen reader sees it: static text, or a read-only text box with the box look, whose
-// name and value are the text shown.
-class FixedLabelAccessible : public QAccessibleWidget {
+// The label as a screen reader sees it: static text, or with the box look a read-only text box, whose
+// text it reads through the text interface as it would a read-only entry box's. Either way the text
+// shown is its name and value.
+class FixedLabelAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit FixedLabelAccessible(FixedLabel* label) : QAccessibleWidget(label) {}
     QAccessible::Role role() const override
@@ -36,6 +38,54 @@ public:
         if (t == QAccessible::Value || (t == QAccessible::Name && label()->accessibleName().isEmpty()))
             return label()->text();
         return QAccessibleWidget::text(t);
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface && label()->box_look())
+            return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    // Read-only: no selection, and no caret to move.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* start, int* end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+    QString text(int start, int end) const override
+    {
+        const QString shown = label()->text();
+        start = std::clamp(start, 0, int(shown.size()));
+        end = std::clamp(end, start, int(shown.size()));
+        return shown.mid(start, end - start);
+    }
+    int characterCount() const override { return int(label()->text().size()); }
+    QRect characterRect(int offset) const override
+    {
+        const QString shown = label()->text();
+        if (offset < 0 || offset >= shown.size())
+            return {};
+        const QFontMetrics fm = label()->fontMetrics();
+        const QPoint at = label()->box_text_origin();
+        const QRect r(at.x() + fm.horizontalAdvance(shown.left(offset)), at.y() - fm.ascent(),
+                      fm.horizontalAdvance(shown.at(offset)), fm.height());
+        return QRect(label()->mapToGlobal(r.topLeft()), r.size());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        for (int k = 0; k < characterCount(); ++k)
+            if (characterRect(k).contains(point))
+                return k;
+        return -1;
     }
 
 private:
@@ -72,17 +122,23 @@ void FixedLabel::setText(const QString& text)
 {
     if (text == text_)
         return;
-    text_ = text;
+    const QString old = std::exchange(text_, text);
     const int width = text_width(text_);
     if (width > fitted_width_) {
         fitted_width_ = width;
         updateGeometry();
     }
     pacer_->request();
-    // Only a listening screen reader pays for the news.
+    // Only a listening screen reader pays for the news: a read-only box's text replaced whole, as an
+    // entry box tells it, or a label's new name.
     if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
+        if (box_) {
+            QAccessibleTextUpdateEvent event(this, 0, old, text_);
+            QAccessible::updateAccessibility(&event);
+        } else {
+            QAccessibleEvent event(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&event);
+        }
     }
 }
 
@@ -116,8 +172,7 @@ QSize FixedLabel::sizeHint() const
     return {fitted_width_ + in + m.left() + m.right(), fm.height() + m.top() + m.bottom()};
 }
 
-// An entry box's panel, and its text placed as the box places it.
-void FixedLabel::paint_box(QPainter& painter)
+QStyleOptionFrame FixedLabel::box_panel() const
 {
     QStyleOptionFrame panel;
     panel.initFrom(this);
@@ -126,9 +181,23 @@ void FixedLabel::paint_box(QPainter& painter)
     panel.midLineWidth = 0;
     panel.state |= QStyle::State_Sunken | QStyle::State_ReadOnly;
     panel.features = QStyleOptionFrame::None;
+    return panel;
+}
+
+// An entry box's panel, and its text placed as the box places it.
+void FixedLabel::paint_box(QPainter& painter)
+{
+    const QStyleOptionFrame panel = box_panel();
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setClipRect(style()->subElementRect(QStyle::SE_LineEditContents, &panel, this));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(box_text_origin(), text_);
+}
+
+QPoint FixedLabel::box_text_origin() const
+{
+    const QStyleOptionFrame panel = box_panel();
     const QRect r = style()->subElementRect(QStyle::SE_LineEditContents, &panel, this);
-    painter.setClipRect(r);
     const QFontMetrics fm = fontMetrics();
     int top = r.y() + (r.height() - fm.height() + 1) / 2;
     if (alignment_ & Qt::AlignTop)
@@ -144,8 +213,7 @@ void FixedLabel::paint_box(QPainter& painter)
         else if (alignment_ & Qt::AlignHCenter)
             x = line.x() + (line.width() - used) / 2;
     }
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    painter.drawText(QPoint(x, line.y() + fm.ascent()), text_);
+    return {x, line.y() + fm.ascent()};
 }
 
 QSize FixedLabel::minimumSizeHint() const { return box_ ? box_min_hint_ : sizeHint(); }

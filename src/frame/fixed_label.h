@@ -4,12 +4,13 @@
 
 class FramePacer;
 class QPainter;
+class QStyleOptionFrame;
 
 // A label for a figure that changes many times a second (a rate, a reading). Its size comes from the
 // widest text it is expected to show, not from the text of the moment, so a new text neither moves the
 // layout around it nor makes its parents repaint: only the label itself is redrawn, at the screen's pace.
-// A text wider than expected widens it once. A screen reader reads it as a label (or read-only box) with
-// its text.
+// A text wider than expected widens it once. A screen reader reads it as a label with its text, or with
+// the box look as a read-only text box.
 class FixedLabel : public QFrame {
 public:
     // widest: a sample of the widest text the label will show.
@@ -21,6 +22,8 @@ public:
     // Drawn as a read-only entry box (for figures shown in boxes) rather than as a label.
     void set_box_look(bool box);
     bool box_look() const { return box_; }
+    // With the box look: where its text's baseline starts, in the label's own coordinates.
+    QPoint box_text_origin() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -31,6 +34,7 @@ protected:
 private:
     int text_width(const QString& text) const;
     int indent() const;
+    QStyleOptionFrame box_panel() const;
     void paint_box(QPainter& painter);
     QString text_;
     QString widest_;

@@ -18,11 +18,25 @@ TraceValues decode_trace_values(const QByteArray& buffer, long byte_count)
     return out;
 }
 
+bool trace_points_possible(const QByteArray& buffer, long byte_count)
+{
+    const TraceValues decoded = decode_trace_values(buffer, byte_count);
+    return std::all_of(decoded.values.begin(), decoded.values.begin() + decoded.count, [](qint32 v) {
+        return v > -trace_block::kImpossiblePoint && v < trace_block::kImpossiblePoint;
+    });
+}
+
 bool is_trace_block(const QByteArray& buffer, long byte_count)
 {
     static const QByteArray kLength(" #3800");
     return byte_count == trace_block::kBlockSize && buffer.size() >= trace_block::kBlockSize &&
-           buffer.mid(trace_block::kHeaderSize - kLength.size(), kLength.size()) == kLength;
+           buffer.mid(trace_block::kHeaderSize - kLength.size(), kLength.size()) == kLength &&
+           trace_points_possible(buffer, byte_count);
+}
+
+bool is_counted_trace_block(const QByteArray& buffer, int ibcnt, long ibcntl)
+{
+    return ibcnt == trace_block::kBlockSize && trace_points_possible(buffer, ibcntl);
 }
 
 TraceExtremes trace_extremes(const float* points, int count)

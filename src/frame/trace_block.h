@@ -12,6 +12,9 @@ constexpr int kHeaderSize = 10;
 constexpr int kBlockSize = kHeaderSize + 4 * kPoints + 1;  // 811
 // Traces are held with room for indices up to 210.
 constexpr int kTraceCapacity = 211;
+// No meter reads a power of 500 dB(m) or more in size; a point that decodes to one is noise (a garbled
+// block gives millions of dBm), and the block holding it is garbled.
+constexpr qint32 kImpossiblePoint = 500 * 1024;
 }  // namespace trace_block
 
 using TracePoints = std::array<float, trace_block::kTraceCapacity>;
@@ -24,9 +27,15 @@ struct TraceValues {
     int count = 0;  // points decoded, 0 to 200
 };
 TraceValues decode_trace_values(const QByteArray& buffer, long byte_count);
-// The reply is a whole block: exactly 811 bytes arrived and its header ends in " #3800". Anything else
-// (short, long, garbled) is no trace at all; its bytes must not be taken for points.
+// Every point the reply holds is below kImpossiblePoint in size.
+bool trace_points_possible(const QByteArray& buffer, long byte_count);
+// The reply is a whole block: exactly 811 bytes arrived, its header ends in " #3800" and every point is a
+// possible power. Anything else (short, long, garbled) is no trace at all; its bytes must not be taken
+// for points.
 bool is_trace_block(const QByteArray& buffer, long byte_count);
+// The profile and GSM runs' test: the link's 16-bit count says 811 bytes (the header is not looked at)
+// and every point of the ibcntl bytes is a possible power.
+bool is_counted_trace_block(const QByteArray& buffer, int ibcnt, long ibcntl);
 
 // Lowest and highest point of a trace: the first point sets both; after it only points 2 to 199 take
 // part (point 1 never does), with strict comparisons, so on equal values the earlier index stays.

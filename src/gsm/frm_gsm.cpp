@@ -399,7 +399,8 @@ bool frmGSM::run_pass()
                               Prompts::Buttons::Ok, Prompts::Icon::None, kCommsError);
         return false;
     }
-    if (gs.ibcnt != trace_block::kBlockSize) {
+    // A block garbled into impossible powers is as wrong as a short one.
+    if (!is_counted_trace_block(reply_buffer, gs.ibcnt, gs.ibcntl)) {
         prompts().message_box(QStringLiteral("Something wrong with profile data.\r\nStopping test"),
                               Prompts::Buttons::Ok, Prompts::Icon::None, kCommsError);
         return false;

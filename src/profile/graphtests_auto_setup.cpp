@@ -104,8 +104,8 @@ void graphtests::AutoSetup()
                     throw AppError(AppError::meter);
                 advance();
             }
-            // Only a whole block is a trace.
-            if (gs.ibcnt == profile_run::kBlockBytes) {
+            // Only a whole block is a trace; a garbled one is as wrong as a short one.
+            if (is_counted_trace_block(reply_buffer, gs.ibcnt, gs.ibcntl)) {
                 extract_graph_data(gs.ibcntl);
                 calculate_Min_Max_Value();
                 advance();

@@ -100,7 +100,8 @@ bool graphtests::run_pass(int& burst_left)
             throw AppError(AppError::meter);
     }
     const long received = gs.ibcntl;
-    if (gs.ibcnt == profile_run::kBlockBytes) {
+    // A block of the wrong size, or one garbled into impossible powers, is dropped and the run goes on.
+    if (is_counted_trace_block(reply_buffer, gs.ibcnt, received)) {
         trace_valid = true;
         extract_graph_data(received);
         Do_Pulse_Info();

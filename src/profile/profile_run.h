@@ -7,7 +7,6 @@
 namespace profile_run {
 
 // Request and read of one pass.
-constexpr int kBlockBytes = 811;
 constexpr int kReplyBufferSize = 1600;
 // A run once makes this many passes, good blocks or not.
 constexpr int kRunOncePasses = 3;

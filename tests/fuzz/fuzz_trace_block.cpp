@@ -2,6 +2,7 @@
 // Input: 4 bytes of the reported count (signed, little-endian), then the buffer.
 #include "frame/trace_block.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -22,6 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Points the block did not cover keep what they held.
     for (int k = d.count; k < trace_block::kTraceCapacity; ++k)
         if (d.points[k] != -1.0f)
+            __builtin_trap();
+    // A block taken as a trace holds only possible powers.
+    const bool possible = trace_points_possible(buffer, count);
+    if ((is_trace_block(buffer, count) || is_counted_trace_block(buffer, trace_block::kBlockSize, count)) && !possible)
+        __builtin_trap();
+    for (int k = 0; possible && k < d.count; ++k)
+        if (!(std::abs(d.points[k]) < float(trace_block::kImpossiblePoint)))
             __builtin_trap();
     return 0;
 }
