@@ -75,8 +75,8 @@ private slots:
     void setting_handlers_send_their_commands();
     void ms_boxes_and_trigger_level();
     void generator_level_box_and_bar();
-    void entry_boxes_send_only_what_the_instruments_take_data();
-    void entry_boxes_send_only_what_the_instruments_take();
+    void continuous_run_sends_the_boxes_as_taken_data();
+    void continuous_run_sends_the_boxes_as_taken();
     void generator_obeys_and_the_trace_shows_it();
     void axis_boxes();
     void automatic_scale();
@@ -650,12 +650,18 @@ void ProfileTest::generator_level_box_and_bar()
 {
     TestBench tb(TestBench::Link::Gpib);
     QPointer<graphtests> w = open_window(tb);
-    // Typing sends the level whenever the bar moves.
+    // From -30 down to -35 one key at a time: the bar follows the keys, the level goes out on Enter only,
+    // never above -30 on the way ("-3").
+    w->Pwr_Setting->setText("-30");
+    w->Pwr_Setting_KeyPress(13);
+    tb.clear_log();
     w->Pwr_Setting->clear();
-    QTest::keyClicks(w->Pwr_Setting, "-10");
-    QCOMPARE(w->Pwr_Scroll->value(), 7000);
-    QCOMPARE(tb.generator_sent(), QStringList({"RF1; L1 -1 DM", "RF1; L1 -10 DM"}));
-    QCOMPARE(tb.generator().level_dbm, -10.0);
+    QTest::keyClicks(w->Pwr_Setting, "-35");
+    QCOMPARE(w->Pwr_Scroll->value(), 4500);
+    QVERIFY(tb.generator_sent().isEmpty());
+    QCOMPARE(tb.generator().level_dbm, -30.0);
+    QTest::keyClick(w->Pwr_Setting, Qt::Key_Return);
+    QCOMPARE(tb.generator_sent(), QStringList({"RF1; L1 -35 DM"}));
     // Dragging shows the level and sends nothing until the bar is let go.
     tb.clear_log();
     w->Pwr_Scroll->setSliderDown(true);
@@ -666,77 +672,72 @@ void ProfileTest::generator_level_box_and_bar()
     QCOMPARE(w->Pwr_Scroll->value(), 7999);
     QCOMPARE(tb.generator_sent(), QStringList({"RF1; L1 -.01 DM"}));
     QCOMPARE(tb.generator().level_dbm, -0.01);
-    // A level typed between two steps of the bar is rewritten to the step.
+    // A step of the bar by the user sends, the box rewritten to the bar's level.
     tb.clear_log();
     w->Pwr_Setting->setText("-10.555");
     QCOMPARE(w->Pwr_Scroll->value(), 6944);
-    QCOMPARE(w->Pwr_Setting->text(), QString("-10.56"));
-    QCOMPARE(tb.generator_sent(), QStringList({"RF1; L1 -10.56 DM"}));
-    // Outside the bar: nothing moves, Enter still sends the text.
+    QCOMPARE(w->Pwr_Setting->text(), QString("-10.555"));
+    w->Pwr_Scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    QCOMPARE(w->Pwr_Setting->text(), QString("-9.56"));
+    QCOMPARE(tb.generator_sent(), QStringList({"RF1; L1 -9.56 DM"}));
+    // A refused level is put back, and the bar with it.
     tb.clear_log();
-    w->Pwr_Setting->setText("25");
+    w->Pwr_Setting->setText("55");
+    w->Pwr_Setting_KeyPress(13);
+    QCOMPARE(w->Pwr_Setting->text(), QString("-9.56"));
+    QCOMPARE(w->Pwr_Scroll->value(), 7044);
     QVERIFY(tb.generator_sent().isEmpty());
+    // Outside the bar: nothing moves, Enter sends the text.
+    w->Pwr_Setting->setText("25");
+    QCOMPARE(w->Pwr_Scroll->value(), 7044);
     w->Pwr_Setting_KeyPress(13);
     QCOMPARE(tb.generator_sent(), QStringList({"RF1; L1 25 DM"}));
     close_window(w);
 }
 
-// Enter in the trigger level and generator boxes: a text the instrument takes goes out trimmed, any
-// other sends nothing and beeps. A continuous run then sends each setting again as the instrument has it,
-// and nothing for a box that holds a refused text.
-void ProfileTest::entry_boxes_send_only_what_the_instruments_take_data()
+// A continuous run sends each box again as the instruments have it: the last text taken, never a
+// refused one, whether the refused text was entered or only left in the box.
+void ProfileTest::continuous_run_sends_the_boxes_as_taken_data()
 {
     QTest::addColumn<QString>("box");
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<QStringList>("sent");
+    QTest::addColumn<QString>("taken");
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<bool>("entered");
     QTest::addColumn<QString>("run");
-    const QString digits(400, '9');
-    for (const QString& refused : {QString("1e999"), QString("1e39"), digits, QString("x"), QString("120.01")})
-        QTest::newRow(qPrintable("level " + refused.left(8))) << "level" << refused << QStringList() << "TRGLVL 1,-15";
-    QTest::newRow("level blanks") << "level" << " -20\t" << QStringList{"send 13 TRGLVL 1,-20"} << "TRGLVL 1,-20";
-    for (const QString& refused : {QString("0;*RST"), QString("1e999"), QString("1e39"), QString("nan"), QString()})
-        QTest::newRow(qPrintable("power " + refused)) << "power" << refused << QStringList() << "";
-    // The bar follows the level typed and sends it, then Enter sends it again.
-    QTest::newRow("power blanks") << "power" << " -20\t" << QStringList(2, "send 5 RF1; L1 -20 DM") << "RF1; L1 -20 DM";
-    for (const QString& refused : {QString("0"), QString("-1"), QString("0;*RST")}) {
-        QTest::newRow(qPrintable("period " + refused)) << "period" << refused << QStringList() << "";
-        QTest::newRow(qPrintable("width " + refused)) << "width" << refused << QStringList() << "";
+    for (const bool entered : {true, false}) {
+        const QString how = entered ? " entered" : " left in the box";
+        QTest::newRow(qPrintable("level" + how)) << "level" << "-20" << "1e39" << entered << "TRGLVL 1,-20";
+        QTest::newRow(qPrintable("power" + how)) << "power" << "-20" << "1e39" << entered << "RF1; L1 -20 DM";
+        QTest::newRow(qPrintable("period" + how)) << "period" << "2" << "0" << entered << "PER 2 MS";
+        QTest::newRow(qPrintable("width" + how)) << "width" << "0.5" << "-1" << entered << "PW 0.5 MS";
+        QTest::newRow(qPrintable("depth" + how)) << "depth" << "0" << "101" << entered << "ADP1 0 PCT";
+        QTest::newRow(qPrintable("rate" + how)) << "rate" << "2.5" << "0;*RST" << entered << "AMR 2.5 KH";
     }
-    QTest::newRow("period") << "period" << "2 " << QStringList{"send 5 PER 2 MS"} << "PER 2 MS";
-    QTest::newRow("width") << "width" << "0.5\t" << QStringList{"send 5 PW 0.5 MS"} << "PW 0.5 MS";
-    QTest::newRow("depth over 100") << "depth" << "101" << QStringList() << "";
-    QTest::newRow("depth 0") << "depth" << "0" << QStringList{"send 5 ADP1 0 PCT"} << "ADP1 0 PCT";
-    QTest::newRow("rate 0") << "rate" << "0;*RST" << QStringList() << "";
 }
 
-void ProfileTest::entry_boxes_send_only_what_the_instruments_take()
+void ProfileTest::continuous_run_sends_the_boxes_as_taken()
 {
     QFETCH(QString, box);
-    QFETCH(QString, typed);
-    QFETCH(QStringList, sent);
+    QFETCH(QString, taken);
+    QFETCH(QString, refused);
+    QFETCH(bool, entered);
     QFETCH(QString, run);
     struct Box {
         QLineEdit* edit;
-        void (graphtests::*enter)(int);
         QString head;  // in its command
     };
     TestBench tb(TestBench::Link::Gpib);
     QPointer<graphtests> w = open_window(tb);
     const QHash<QString, Box> boxes{
-        {"level", {w->Level, &graphtests::Level_KeyPress, "TRGLVL"}},
-        {"power", {w->Pwr_Setting, &graphtests::Pwr_Setting_KeyPress, "RF1; L1"}},
-        {"period", {w->Pulse_Period, &graphtests::Pulse_Period_KeyPress, "PER "}},
-        {"width", {w->Pulse_Width, &graphtests::Pulse_Width_KeyPress, "PW "}},
-        {"depth", {w->Mod_Depth, &graphtests::Mod_Depth_KeyPress, "ADP1"}},
-        {"rate", {w->Mod_Rate, &graphtests::Mod_Rate_KeyPress, "AMR"}},
+        {"level", {w->Level, "TRGLVL"}},   {"power", {w->Pwr_Setting, "RF1; L1"}}, {"period", {w->Pulse_Period, "PER "}},
+        {"width", {w->Pulse_Width, "PW "}}, {"depth", {w->Mod_Depth, "ADP1"}},      {"rate", {w->Mod_Rate, "AMR"}},
     };
     const Box b = boxes.value(box);
-    b.edit->setText(typed);
-    (w.data()->*b.enter)(13);
-    QCOMPARE(wire_traffic(tb), sent);
-    QCOMPARE(tb.prompts.beeps(), sent.isEmpty() ? 1 : 0);
-    QCOMPARE(b.edit->text(), typed);
-
+    b.edit->setText(taken);
+    QTest::keyClick(b.edit, Qt::Key_Return);
+    b.edit->setText(refused);
+    if (entered)
+        QTest::keyClick(b.edit, Qt::Key_Return);
     tb.clear_log();
     tb.clock.on_yield = [&] {
         if (trace_requests(tb) == 1)
@@ -744,7 +745,7 @@ void ProfileTest::entry_boxes_send_only_what_the_instruments_take()
     };
     w->menuRunCont_Click();
     tb.clock.on_yield = nullptr;
-    QCOMPARE((tb.meter_sent() + tb.generator_sent()).filter(b.head), run.isEmpty() ? QStringList() : QStringList{run});
+    QCOMPARE((tb.meter_sent() + tb.generator_sent()).filter(b.head), QStringList{run});
     close_window(w);
 }
 

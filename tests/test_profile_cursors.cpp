@@ -225,14 +225,17 @@ void ProfileCursorsTest::centring_and_zooms()
     QCOMPARE(w->right_x_axis->text(), QString(" 2"));
     QCOMPARE(w->cursor1_index, 50);
     QCOMPARE(w->cursor2_index, 150);
-    // Past the longest span, or to a gate of no width: a beep and nothing else.
+    // Past the longest span, to a gate of no width, or to one no meter collects over: a beep and nothing
+    // else.
     tb.clear_log();
     w->capture_span_ms = 4000;
     w->Zoom_out_Click();
     w->gate_width_ms = 0;
     w->Zoom_Between_Click();
+    w->gate_width_ms = 1e-37f;
+    w->Zoom_Between_Click();
     QVERIFY(tb.meter_sent().isEmpty());
-    QCOMPARE(tb.prompts.beeps(), 2);
+    QCOMPARE(tb.prompts.beeps(), 3);
     QVERIFY(w->Zoom_out->isEnabled() && w->Zoom_Between->isEnabled());
 
     // During a run a zoom only changes the settings: the run goes on, no burst is started.

@@ -189,11 +189,15 @@ private slots:
         QCOMPARE(y_axis_command(0.5f, -12.25f).trimmed(), QStringLiteral("GRYT  .5;GRYB -12.25"));
 
         QCOMPARE(collection_period(10, 0), 0.01f);
-        const QString p = collection_period_command(10, 0);
+        const QString p = collection_period_command(10, 0).value_or(QString());
         QCOMPARE(p.size(), 30);
         QCOMPARE(p, QStringLiteral("GRPRD  .01") + QString(20, ' '));
-        QCOMPARE(collection_period_command(7000, 0).trimmed(), QStringLiteral("GRPRD  7"));
-        QCOMPARE(collection_period_command(12, 2).trimmed(), QStringLiteral("GRPRD  .01"));
+        QCOMPARE(collection_period_command(7000, 0)->trimmed(), QStringLiteral("GRPRD  7"));
+        QCOMPARE(collection_period_command(12, 2)->trimmed(), QStringLiteral("GRPRD  .01"));
+        QCOMPARE(collection_period_command(1e-6f, 0)->trimmed(), QStringLiteral("GRPRD  1E-09"));
+        // Periods that round to 0 or to a subnormal, or pass the longest span, are no command.
+        for (const float span : {0.0f, 1e-40f, 1e-7f, -1.0f, 7000.5f})
+            QVERIFY2(!collection_period_command(span, 0), qPrintable(QString::number(double(span))));
 
         QCOMPARE(y_axis_label_text(-50), QStringLiteral("-50.00"));
         QCOMPARE(y_axis_label_text(0.5), QStringLiteral("0.50"));

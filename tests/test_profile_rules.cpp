@@ -84,6 +84,8 @@ void ProfileRulesTest::entry_box_limits()
     QVERIFY(accept_ms_box(0));
     QVERIFY(!accept_ms_box(1.0001));
     QVERIFY(!accept_ms_box(-0.1));
+    QVERIFY(!accept_ms_box(1e-40));  // a subnormal as a single
+    QVERIFY(!accept_ms_box(1e-46));  // 0 as a single, though not 0 as typed
     QCOMPARE(ms_box_text(0.0017f), QString("0.0017"));
     QCOMPARE(ms_box_text(0.005f), QString("0.0050"));
     QCOMPARE(ms_box_text(0.123456f), QString("0.123456"));

@@ -47,6 +47,7 @@ void collect_cw(graphtests* w, const QString& generator_dbm)
 {
     w->SSTab1->setCurrentIndex(5);
     w->Pwr_Setting->setText(generator_dbm);
+    w->Pwr_Setting_KeyPress(13);
     w->do_pdf_check->setChecked(true);
     w->stats_continuous_update_check->setChecked(true);
     w->menuRunOnce_Click();
@@ -323,6 +324,7 @@ void ProfileStatsTest::data_file_lines()
     TestBench tb(TestBench::Link::Gpib, d);
     QPointer<graphtests> w = open_window(tb);
     w->Pwr_Setting->setText("-9.05");
+    w->Pwr_Setting_KeyPress(13);
     w->menuRunOnce_Click();
     w->graph_trace[1] = 3.125f * 1024;
     w->cur1_data->setText("-10.050dBm");

@@ -87,6 +87,7 @@ void ScreensProfileTest::pulse_train_on_the_graph()
     // A pulse train from the generator: 1 ms period, 0.25 ms wide, at -5 dBm.
     w->SSTab1->setCurrentIndex(3);
     w->Pwr_Setting->setText("-5");
+    w->Pwr_Setting_KeyPress(13);
     w->Pulse_Width->setText("0.25");
     w->Pulse_Width_KeyPress(13);
     w->Pulse_check->setChecked(true);
@@ -137,6 +138,7 @@ void ScreensProfileTest::statistics_graphs()
     QPointer<graphtests> w = shown_noisy_window(tb);
     QVERIFY(w);
     w->Pwr_Setting->setText("-20");
+    w->Pwr_Setting_KeyPress(13);
     w->AM_mod_check->setChecked(true);
     w->AM_mod_check_Click();
     w->Mod_Depth->setText("80");

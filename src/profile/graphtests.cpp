@@ -323,6 +323,13 @@ void graphtests::build_tabs()
     enter(Pulse_Width, &graphtests::Pulse_Width_KeyPress);
     enter(Mod_Depth, &graphtests::Mod_Depth_KeyPress);
     enter(Mod_Rate, &graphtests::Mod_Rate_KeyPress);
+    level_sent_ = SentText(Level);
+    power_sent_ = SentText(Pwr_Setting);
+    period_sent_ = SentText(Pulse_Period);
+    width_sent_ = SentText(Pulse_Width);
+    depth_sent_ = SentText(Mod_Depth);
+    rate_sent_ = SentText(Mod_Rate);
+    Pwr_Setting->installEventFilter(this);
     connect(TrigSource, &QComboBox::activated, this, guarded_slot([this] { TrigSource_Click(); }));
     for (int i = 0; i < 2; ++i)
         connect(InternalType[i], &QRadioButton::clicked, this, guarded_slot([this, i] { InternalType_Click(i); }));
@@ -457,6 +464,12 @@ bool graphtests::eventFilter(QObject* watched, QEvent* event)
         SSTab1_MouseMove();
     if ((watched == form_ || watched == Pulse_Graph_Frame) && event->type() == QEvent::MouseMove)
         Form_MouseMove();
+    if (watched == Pwr_Setting && event->type() == QEvent::FocusOut) {
+        // Focus leaving for a menu or another application is not the user moving on from the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !unloaded())
+            guarded([this] { Pwr_Setting_LostFocus(); });
+    }
     return ModeWindow::eventFilter(watched, event);
 }
 

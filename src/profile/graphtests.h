@@ -2,6 +2,7 @@
 #include "frame/fixed_label.h"
 #include "frame/mode_window.h"
 #include "frame/page_setup.h"
+#include "frame/sent_text.h"
 #include "frame/trace_block.h"
 #include "profile/profile_run.h"
 #include "profile/pulse_analysis.h"
@@ -103,6 +104,7 @@ public:
     void Pwr_Scroll_Scroll();
     void Pwr_Scroll_Change();
     void Pwr_Setting_Change();
+    void Pwr_Setting_LostFocus();
     void TrigSource_Click();
     void InternalType_Click(int index);
     void Chan_Config_combo_Click();
@@ -425,8 +427,20 @@ private:
     bool run_pass(int& burst_left);
     void send_meter(const QString& text, const QString& label);
     void send_generator(const QString& text, const QString& label);
-    // A generator box's command, or a beep when the box holds a text the generator would not take.
-    void send_generator_box(const std::optional<QString>& command);
+    // A generator box's command; a text the generator would not take beeps and is put back.
+    using GeneratorCommand = std::optional<QString> (*)(const QString&);
+    void send_generator_box(QLineEdit* box, SentText& sent, GeneratorCommand command);
+    // update_everything is sending every setting again.
+    bool resending_ = false;
+    // What the instruments have of each entry box that sends its text.
+    SentText level_sent_;
+    SentText power_sent_;
+    SentText period_sent_;
+    SentText width_sent_;
+    SentText depth_sent_;
+    SentText rate_sent_;
+    // The level bar is being moved to follow the level box's text: nothing is sent until the box is done.
+    bool bar_follows_box_ = false;
     void place_in_work_area();
     QWidget* form_ = nullptr;
     QPointer<PleaseWait> please_wait_;

@@ -8,6 +8,7 @@
 #include "profile/cursor_model.h"
 #include "profile/graphtests.h"
 #include "profile/graphtests_shared.h"
+#include "profile/profile_graph.h"
 #include "profile/pulse_analysis.h"
 #include "profile/pulse_define.h"
 #include "util/number_text.h"
@@ -404,6 +405,11 @@ void show_when_idle(graphtests& w)
 // The display after a zoom: the delays and the span into the fields and boxes, then to the meter.
 void apply_zoom(graphtests& w, const profile_cursors::Delays& z, const QString& ddp_text, const QString& sample_text)
 {
+    // A span no meter collects over (a gate narrower than a nanosecond) leaves the display as it is.
+    if (!profile_graph::collection_period_command(float(z.span_ms), w.x_left_edge_ms)) {
+        platform().prompts->beep();
+        return;
+    }
     w.display_delay_ms = float(z.display_delay_ms);
     w.DDP->setText(ddp_text);
     w.right_x_axis->setText(numtext::str_single(float(z.span_ms)));

@@ -222,9 +222,8 @@ void graphtests::right_x_axis_KeyPress(int key_code)
     if (key_code != kEnter)
         return;
     const Hourglass hourglass;
-    const double v = numtext::val(right_x_axis->text());
-    if (profile_graph::accept_x_span(v, x_left_edge_ms)) {
-        capture_span_ms = float(v);
+    if (const auto span = profile_graph::x_span(right_x_axis->text(), x_left_edge_ms)) {
+        capture_span_ms = *span;
         update_collection_period();
         write_x_axis(capture_span_ms, x_left_edge_ms);
         update_cursors();

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 using namespace profile_window;
@@ -23,8 +24,12 @@ using namespace profile_window;
 
 void graphtests::update_collection_period()
 {
+    // Every way to the span checks it first; a span no meter could collect over is never sent.
+    const auto command = profile_graph::collection_period_command(capture_span_ms, x_left_edge_ms);
+    if (!command)
+        return;
     capture_period_s = profile_graph::collection_period(capture_span_ms, x_left_edge_ms);
-    send_meter(profile_graph::collection_period_command(capture_span_ms, x_left_edge_ms), QStringLiteral("X axis update"));
+    send_meter(*command, QStringLiteral("X axis update"));
 }
 
 void graphtests::update_sample_delay()
@@ -73,19 +78,24 @@ namespace {
 const QString kSweeperLabel = QStringLiteral("Update Sweeper Power Output");
 }
 
-void graphtests::send_generator_box(const std::optional<QString>& command)
+void graphtests::send_generator_box(QLineEdit* box, SentText& sent, GeneratorCommand command)
 {
-    if (command)
-        send_generator(*command, kSweeperLabel);
-    else
-        prompts().beep();
+    auto taken = sent.commit(command(box->text()));
+    // A run's set-up sends the generator what it has: the text put back, rather than nothing.
+    if (!taken && resending_)
+        taken = command(box->text());
+    if (taken)
+        send_generator(*taken, kSweeperLabel);
 }
 
-void graphtests::update_Sweeper_pwr() { send_generator_box(profile_settings::sweeper_power_command(Pwr_Setting->text())); }
+void graphtests::update_Sweeper_pwr() { send_generator_box(Pwr_Setting, power_sent_, &profile_settings::sweeper_power_command); }
 
-void graphtests::update_sweeper_period() { send_generator_box(profile_settings::pulse_period_command(Pulse_Period->text())); }
+void graphtests::update_sweeper_period()
+{
+    send_generator_box(Pulse_Period, period_sent_, &profile_settings::pulse_period_command);
+}
 
-void graphtests::update_period_width() { send_generator_box(profile_settings::pulse_width_command(Pulse_Width->text())); }
+void graphtests::update_period_width() { send_generator_box(Pulse_Width, width_sent_, &profile_settings::pulse_width_command); }
 
 void graphtests::update_mod_type() { send_generator(profile_settings::mod_type_command(am_waveform_index), kSweeperLabel); }
 
@@ -99,13 +109,14 @@ void graphtests::update_mod_mode()
     send_generator(profile_settings::mod_mode_command(AM_mod_check->isChecked()), kSweeperLabel);
 }
 
-void graphtests::update_mod_depth() { send_generator_box(profile_settings::mod_depth_command(Mod_Depth->text())); }
+void graphtests::update_mod_depth() { send_generator_box(Mod_Depth, depth_sent_, &profile_settings::mod_depth_command); }
 
-void graphtests::update_mod_rate() { send_generator_box(profile_settings::mod_rate_command(Mod_Rate->text())); }
+void graphtests::update_mod_rate() { send_generator_box(Mod_Rate, rate_sent_, &profile_settings::mod_rate_command); }
 
 void graphtests::update_everything()
 {
     const CaptionScope caption(this, QStringLiteral("Please wait...Setting up equipement"));
+    const QScopedValueRollback again(resending_, true);
     update_collection_period();
     update_DDP();
     update_gate_width();
@@ -179,10 +190,8 @@ void graphtests::Level_KeyPress(int key_code)
     const Hourglass hourglass;
     clk().yield();
     const auto level = entry::sendable(Level->text(), meter_limits::kTriggerLevelDbm);
-    if (!level) {
-        prompts().beep();
+    if (!level_sent_.commit(level.has_value()))
         return;
-    }
     trigger_level = float(level->value);
     set_internal_trig_level();
 }
@@ -223,6 +232,8 @@ void graphtests::Pwr_Scroll_Scroll() { Pwr_Setting->setText(profile_settings::po
 
 void graphtests::Pwr_Scroll_Change()
 {
+    if (bar_follows_box_)
+        return;
     if (const auto text = profile_settings::power_box_rewrite(Pwr_Scroll->value(), Pwr_Setting->text()))
         Pwr_Setting->setText(*text);
     update_Sweeper_pwr();
@@ -231,9 +242,18 @@ void graphtests::Pwr_Scroll_Change()
 void graphtests::Pwr_Setting_Change()
 {
     const auto position = profile_settings::power_position(Pwr_Setting->text());
-    // While the bar is dragged it already stands where the box says.
-    if (position && *position != Pwr_Scroll->sliderPosition())
+    // While the bar is dragged it already stands where the box says. A level half typed ("-3" on the way
+    // to "-35") must not reach the output: the box sends when it is done.
+    if (position && *position != Pwr_Scroll->sliderPosition()) {
+        const QScopedValueRollback following(bar_follows_box_, true);
         Pwr_Scroll->setValue(*position);
+    }
+}
+
+void graphtests::Pwr_Setting_LostFocus()
+{
+    if (Pwr_Setting->text() != power_sent_.text())
+        update_Sweeper_pwr();
 }
 
 // ---- lists and check boxes

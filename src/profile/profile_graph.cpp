@@ -1,5 +1,6 @@
 #include "profile/profile_graph.h"
 
+#include "frame/meter_limits.h"
 #include "graph/trace_graph.h"
 #include "platform/canvas.h"
 #include "util/number_text.h"
@@ -22,8 +23,14 @@ QString x_axis_left_text(double left_ms) { return numtext::format(left_ms, QStri
 
 float collection_period(float span_ms, float left_ms) { return (span_ms - left_ms) / 1000.0f; }
 
-QString collection_period_command(float span_ms, float left_ms)
+std::optional<QString> collection_period_command(float span_ms, float left_ms)
 {
+    // At least 1 ns in ms, so the period in seconds is a normal single too; the lowest compared as the
+    // single a typed "1e-6" becomes.
+    entry::Limits limits = meter_limits::kCollectionPeriodMs;
+    limits.low = double(float(limits.low));
+    if (!entry::fits_single(double(span_ms - left_ms), limits))
+        return std::nullopt;
     return numtext::pad_right(QStringLiteral("GRPRD ") + numtext::str_single(collection_period(span_ms, left_ms)),
                               kCommandWidthPeriod);
 }
@@ -31,6 +38,14 @@ QString collection_period_command(float span_ms, float left_ms)
 bool accept_y_top(double v, double bottom) { return bottom < v && v < 30; }
 bool accept_y_bottom(double v, double top) { return -50 < v && v < top; }
 bool accept_x_span(double v, double left_ms) { return left_ms < v && v <= 7000; }
+
+std::optional<float> x_span(const QString& box_text, float left_ms)
+{
+    const auto n = entry::sendable(box_text);
+    if (!n || !accept_x_span(n->value, left_ms) || !collection_period_command(float(n->value), left_ms))
+        return std::nullopt;
+    return float(n->value);
+}
 
 namespace {
 QString scale_reply_text(const QString& reply)

@@ -22,13 +22,18 @@ QString x_axis_left_text(double left_ms);
 
 // Collection period in seconds for the x-axis span and left edge in ms: (span - left) / 1000.
 float collection_period(float span_ms, float left_ms);
-// "GRPRD " & Str(collection_period(span, left)), padded with blanks to 30 characters.
-QString collection_period_command(float span_ms, float left_ms);
+// "GRPRD " & Str(collection_period(span, left)), padded with blanks to 30 characters; nothing when the
+// span less the left edge, as a single, is no collection period a meter takes (kCollectionPeriodMs: one
+// that rounds to 0 or to a subnormal is refused).
+std::optional<QString> collection_period_command(float span_ms, float left_ms);
 
 // Entry-box limits; v is the numeric value of the box's text.
 bool accept_y_top(double v, double bottom);     // bottom < v < 30
 bool accept_y_bottom(double v, double top);     // -50 < v < top
 bool accept_x_span(double v, double left_ms);   // left < v <= 7000
+// The span the x-axis box's text sets: one number the rule lets out, accepted above, whose collection
+// period the meter takes; nothing otherwise.
+std::optional<float> x_span(const QString& box_text, float left_ms);
 
 // The meter's "GRYB?"/"GRYT?" replies are a header, a blank and the value: the numeric value of the text
 // after the first blank, or of the whole reply when it has no blank (0 when there is no number).

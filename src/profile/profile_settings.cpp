@@ -85,7 +85,8 @@ std::optional<QString> mod_rate_command(const QString& box_text)
     return entry::command(QStringLiteral("AMR "), box_text, meter_limits::kAmRateKhz, QStringLiteral(" KH"));
 }
 
-bool accept_ms_box(double v) { return v >= 0 && v <= 1; }
+// A value no single holds but as 0 or a subnormal is no delay or width the meter has.
+bool accept_ms_box(double v) { return v >= 0 && v <= 1 && entry::fits_single(v); }
 
 QString ms_box_text(float ms) { return numtext::format_single(ms, QStringLiteral("##0.0000##")); }
 

@@ -36,7 +36,7 @@ std::optional<QString> mod_depth_command(const QString& box_text);       // "ADP
 std::optional<QString> mod_rate_command(const QString& box_text);        // "AMR " & text & " KH"
 
 // Entry boxes.
-bool accept_ms_box(double v);              // the sample delay, gate width and display delay boxes: 0..1 ms
+bool accept_ms_box(double v);              // the sample delay, gate width and display delay boxes: 0..1 ms, a single
 QString ms_box_text(float ms);             // Format(ms, "##0.0000##")
 
 // The generator level scroll bar: positions 0 to 10000, level = position / 100 - 80 dBm.

@@ -1,3 +1,70 @@
 #include "entry_paths/entry_path.h"
+#include "support/profile_window.h"
 
-std::vector<EntryPath> profile_paths() { return {}; }
+#include <QPointer>
+#include <QTest>
+
+namespace {
+
+using Event = void (*)(QLineEdit*, const QString&);
+
+// The profile window on its own bench, closed before the bench goes.
+struct ProfileRun {
+    TestBench tb{TestBench::Link::Gpib};
+    QPointer<graphtests> w{open_profile_window(tb)};
+    ~ProfileRun() { close_window(w); }
+};
+
+std::function<PathRun()> profile_box(QLineEdit* graphtests::*box, Event event)
+{
+    return [box, event] {
+        auto r = std::make_shared<ProfileRun>();
+        QLineEdit* edit = r->w->*box;
+        return PathRun{&r->tb, [edit, event](const QString& t) { event(edit, t); }, [edit] { return edit->text(); }, r};
+    };
+}
+
+// The user typing over the box's text one key at a time.
+void type_keys(QLineEdit* box, const QString& text)
+{
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
+}  // namespace
+
+std::vector<EntryPath> profile_paths()
+{
+    std::vector<EntryPath> rows;
+    rows.push_back({"profile / Level / Enter", profile_box(&graphtests::Level, type_and_enter),
+                    {{"-50", {"send 13 TRGLVL 1,-50"}}, {" -20\t", {"send 13 TRGLVL 1,-20"}}, {"120", {"send 13 TRGLVL 1, 120"}}},
+                    {"-50.1", "120.01"}});
+    const QStringList levels_refused{"-150.5", "50.01", "0;*RST", "1e999"};
+    const std::vector<std::pair<QString, QStringList>> levels_sent{
+        {"-35", {"send 5 RF1; L1 -35 DM"}}, {" -20\t", {"send 5 RF1; L1 -20 DM"}}, {"50", {"send 5 RF1; L1 50 DM"}}};
+    rows.push_back({"profile / RF Level / Enter", profile_box(&graphtests::Pwr_Setting, type_and_enter), levels_sent,
+                    levels_refused});
+    rows.push_back({"profile / RF Level / leaving the box", profile_box(&graphtests::Pwr_Setting, type_and_leave),
+                    levels_sent, levels_refused});
+    // A level on its way to being typed never reaches the output, whatever it is.
+    rows.push_back({"profile / RF Level / typing", profile_box(&graphtests::Pwr_Setting, type_keys),
+                    {{"-35", {}}, {"5", {}}}, levels_refused, false, false});
+    rows.push_back({"profile / Pulse Period / Enter", profile_box(&graphtests::Pulse_Period, type_and_enter),
+                    {{"2 ", {"send 5 PER 2 MS"}}, {"1e5", {"send 5 PER 1e5 MS"}}},
+                    {"0", "-1", "100001", "0;*RST"}});
+    rows.push_back({"profile / Pulse Width / Enter", profile_box(&graphtests::Pulse_Width, type_and_enter),
+                    {{"0.5\t", {"send 5 PW 0.5 MS"}}},
+                    {"0", "-1", "1e6", "0;*RST"}});
+    rows.push_back({"profile / AM Depth / Enter", profile_box(&graphtests::Mod_Depth, type_and_enter),
+                    {{"0", {"send 5 ADP1 0 PCT"}}, {"100", {"send 5 ADP1 100 PCT"}}},
+                    {"101", "-1"}});
+    rows.push_back({"profile / AM Rate / Enter", profile_box(&graphtests::Mod_Rate, type_and_enter),
+                    {{"2.5", {"send 5 AMR 2.5 KH"}}},
+                    {"0", "10001", "0;*RST"}});
+    // The window has never beeped at a span it does not take: the box shows the span again.
+    rows.push_back({"profile / Graph Capture Period / Enter", profile_box(&graphtests::right_x_axis, type_and_enter),
+                    {{"7000", {"send 13 GRPRD  7"}}, {" 2.5", {"send 13 GRPRD  .0025"}}, {"1e-6", {"send 13 GRPRD  1E-09"}}},
+                    {"0", "-1", "7000.01", "1e-7", "1e-40"},
+                    false});
+    return rows;
+}

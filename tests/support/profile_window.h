@@ -20,6 +20,7 @@ inline graphtests* open_profile_window(TestBench& tb)
 inline void pulse_generator(graphtests* w)
 {
     w->Pwr_Setting->setText("-20");
+    w->Pwr_Setting_KeyPress(13);
     w->Pulse_Width->setText("0.5");
     w->Pulse_Width_KeyPress(13);
     w->Pulse_Period->setText("2");
