@@ -796,6 +796,14 @@ void ProfileTest::axis_boxes()
     QCOMPARE(w->capture_period_s, 7.0f);
     const QRectF scale = w->graph_canvas().user_scale();
     QCOMPARE(scale.top(), 29.99f * 1024.0);
+    // A bottom that is the top as the scale keeps it (0.1 < 0.1000000015) is no scale.
+    w->top_y_axis->setText("0.1");
+    w->top_y_axis_KeyPress(13);
+    tb.clear_log();
+    w->bottom_y_axis->setText("0.1");
+    w->bottom_y_axis_KeyPress(13);
+    QCOMPARE(w->bottom_y_axis->text(), QString("-50.00"));
+    QCOMPARE(tb.meter_sent(), QStringList());
     close_window(w);
 }
 

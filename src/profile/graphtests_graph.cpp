@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <cfloat>
+#include <cmath>
 #include <optional>
 
 using namespace profile_window;
@@ -198,7 +200,9 @@ void graphtests::y_box_entered(int key_code, QLineEdit* box, float& value, bool 
     if (key_code != kEnter)
         return;
     const Hourglass hourglass;
-    const double v = numtext::val(box->text());
+    // Compared as the scale keeps it: a bottom that is the top as a single is no scale.
+    const double typed = numtext::val(box->text());
+    const double v = std::abs(typed) <= double(FLT_MAX) ? double(float(typed)) : typed;
     if (accept(v, other)) {
         value = float(v);
         update_y_axis();
