@@ -746,6 +746,8 @@ void ProfileTest::continuous_run_sends_the_boxes_as_taken()
     w->menuRunCont_Click();
     tb.clock.on_yield = nullptr;
     QCOMPARE((tb.meter_sent() + tb.generator_sent()).filter(b.head), QStringList{run});
+    // The box shows what was sent.
+    QCOMPARE(b.edit->text(), taken);
     close_window(w);
 }
 

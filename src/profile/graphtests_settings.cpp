@@ -132,6 +132,9 @@ void graphtests::update_everything()
     }
     update_sample_delay();
     Update_trig_source();
+    // The run sends the level last taken; a text typed but never entered shows it again.
+    if (Level->text() != level_sent_.text())
+        Level->setText(level_sent_.text());
     set_internal_trig_level();
 }
 
