@@ -59,7 +59,7 @@ private slots:
     void load_on_gpib_with_the_makers_generator();
     void load_without_generator_and_on_the_serial_link();
     void sweep_kinds_program_the_generator_and_the_meter();
-    void levels_go_out_only_entered_and_in_order();
+    void sweeper_boxes_send_whole_ranges_and_finished_levels();
     void settings_reach_the_meter();
     void axis_boxes();
     void refused_axis_entries_and_zooms_send_nothing();
@@ -241,7 +241,7 @@ void SweepTest::sweep_kinds_program_the_generator_and_the_meter()
     close_window(w);
 }
 
-void SweepTest::levels_go_out_only_entered_and_in_order()
+void SweepTest::sweeper_boxes_send_whole_ranges_and_finished_levels()
 {
     TestBench tb(TestBench::Link::Gpib);
     QPointer<srcswp> w = open_window(tb);
@@ -265,6 +265,27 @@ void SweepTest::levels_go_out_only_entered_and_in_order()
     QCOMPARE(w->left_x_axis->text(), QString("-10.000"));
     QCOMPARE(w->right_x_axis->text(), QString("10.000"));
     QCOMPARE(w->sweep_start_level, -10.0f);
+    // A new range typed into the empty frequency boxes, leaving each: the start waits for its stop, then
+    // both go out with the meter's range. A start over that stop is then refused and put back.
+    const auto leave = [](QLineEdit* box, const QString& text) {
+        box->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    };
+    w->Level_type[0]->click();
+    tb.clear_log();
+    tb.prompts.clear();
+    leave(w->Freq_analog_start, "2");
+    QCOMPARE(w->Freq_analog_start->text(), QString("2"));
+    QCOMPARE(wire_traffic(tb), QStringList());
+    leave(w->freq_analog_stop, "4");
+    QCOMPARE(wire_traffic(tb), QStringList({"send 5 F1 2GH", "send 5 F2 4GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 4GHz"}));
+    tb.clear_log();
+    leave(w->Freq_analog_start, "1E+01");
+    QCOMPARE(wire_traffic(tb), QStringList());
+    QCOMPARE(w->Freq_analog_start->text(), QString("2"));
+    QCOMPARE(w->left_x_axis->text(), QString("2"));
+    QCOMPARE(tb.prompts.beeps(), 1);
     close_window(w);
 }
 

@@ -114,9 +114,14 @@ void srcswp::send_box(Box box, bool done)
         }
         return;
     }
-    const auto range = box_range(box, text, box_edit(range_partner(box))->text());
+    const Box other = range_partner(box);
+    const QString other_text = box_edit(other)->text();
+    const auto range = box_range(box, text, other_text);
     if (!range) {
-        if (done)
+        // An end waits, unsent, for a partner the instruments do not have yet (a new range typed into
+        // empty boxes); against one they have, a range out of order is refused.
+        const bool other_in_force = other_text == box_sent(other).text() && box_command(other, other_text);
+        if (done && (other_in_force || !box_command(box, text)))
             sent.commit(false);
         return;
     }
