@@ -6,6 +6,7 @@
 #include "sweep/srcswp.h"
 #include "util/number_text.h"
 
+#include <QCheckBox>
 #include <QRadioButton>
 
 namespace {
@@ -57,6 +58,27 @@ std::function<PathRun()> zoom_out_from(QLineEdit* srcswp::*box)
                            w->stop_requested = false;
                            w->Zoom_out_Click();
                            w->stop_requested = true;
+                       },
+                       [edit] { return edit->text(); }, s};
+    };
+}
+
+// The amplifier test on the level sweep, one of its frequency boxes typed into, then Run; with
+// frequency_run, over the frequencies from start to stop.
+std::function<PathRun()> amp_test(QLineEdit* srcswp::*box, bool frequency_run)
+{
+    return [box, frequency_run] {
+        auto s = sweep_session(true);
+        srcswp* w = s->window;
+        w->Amp_Freq_Sweep_Check->setChecked(frequency_run);
+        w->Amp_Freq_Start->setText("1");
+        w->Amp_Freq_Stop->setText("1.5");
+        w->Amp_Freq_Step->setText("1");
+        QLineEdit* edit = w->*box;
+        return PathRun{&s->tb,
+                       [w, edit](const QString& t) {
+                           edit->setText(t);
+                           w->Run_amp_test_Click();
                        },
                        [edit] { return edit->text(); }, s};
     };
@@ -156,6 +178,23 @@ std::vector<EntryPath> sweep_paths()
     rows.push_back({"source sweep / x-axis start / Zoom Out", zoom_out_from(&srcswp::left_x_axis),
                     {{"2", {"send 5 F1 1.5GH", "send 5 F2 4.5GH", "send 13 SRCSTFRQ 1.5GHz;SRCSPFRQ 4.5GHz"}}},
                     {"0", "-20"}});
+
+    // The amplifier test's frequencies: refused with the test's own box, nothing sent.
+    const QStringList amp_set_up{"send 13 OFFTYP A, OFF", "send 13 OFFTYP B, OFF", "send 13 CHCFG 1, B/A",
+                                 "send 13 CFUSEL A, 0; CFUSEL B, 0; CFSRC A, FREQ; CFSRC B, FREQ",
+                                 "send 13 CFFRQ A,1GHZ", "send 13 CFFRQ B,1GHZ", "send 5 F1 1 GH"};
+    const QStringList amp_trace{"send 13 OGBD", "send 13 OGBD"};
+    const QStringList amp_run = amp_set_up + QStringList{"send 5 F1 1 GH", "send 13 CFFRQ A, 1GHZ", "send 13 CFFRQ B, 1GHZ"} + amp_trace;
+    for (EntryPath amp : {EntryPath{"source sweep / amplifier test start / Run", amp_test(&srcswp::Amp_Freq_Start, false),
+                                    {{"1", amp_set_up + amp_trace}}, {"0", "111"}},
+                          EntryPath{"source sweep / amplifier test stop / Run", amp_test(&srcswp::Amp_Freq_Stop, true),
+                                    {{"1.5", amp_run}}, {"0.5", "110.5"}},
+                          EntryPath{"source sweep / amplifier test step / Run", amp_test(&srcswp::Amp_Freq_Step, true),
+                                    {{"1", amp_run}}, {"0", "-1"}}}) {
+        amp.beeps = false;
+        amp.puts_back = false;
+        rows.push_back(amp);
+    }
 
     // The amplifier test's fixed offset: refused with its own box, the offset in force kept.
     EntryPath offset{"source sweep / fixed offset A / answer", fixed_offset, {{"3", {}}}, {"101", "-101"}};
