@@ -256,7 +256,7 @@ void AmpTest::refused_inputs_send_nothing()
         QString start, stop, step, box;
     } cases[] = {
         {true, "2", "1", "0.1", "Please change starting frequency"},
-        {true, "0", "600", "0.1", "Please change the Stepping frequency"},
+        {true, "0", "100", "0.01", "Please change the Stepping frequency"},
         {true, "1", "2", "0", "Please enter a frequency step greater than 0."},
         {true, "-5", "1", "0.1", "Please enter a start frequency greater than 0."},
         {true, "1", "1.79769313486232E+308", "1e307", "Please enter a stop frequency greater than 0."},

@@ -56,7 +56,7 @@ void AmpRulesTest::frequency_plans_and_refusals()
         {"0.05", "0.35", "0.1", {0.05, 0.15, 0.25, 0.35}, ""},
         {"1", "2", "0.3", {1.0, 1.3, 1.6, 1.9}, ""},
         {"2", "1", "0.1", {}, "Please change starting frequency"},
-        {"0", "600", "0.1", {}, "Please change the Stepping frequency"},
+        {"0", "100", "0.01", {}, "Please change the Stepping frequency"},
         {"1", "2", "0", {}, "Please enter a frequency step greater than 0."},
         {"1", "2", "abc", {}, "Please enter a frequency step greater than 0."},
         {"1", "2", "-0.5", {}, "Please enter a frequency step greater than 0."},
@@ -84,9 +84,12 @@ void AmpRulesTest::frequency_plans_and_refusals()
             QVERIFY(qAbs(p.frequencies[std::size_t(i)] - c.frequencies[i]) < 1e-12);
     }
     QCOMPARE(frequency_plan("2", "1", "1").refusal->title, QString("Start frequency too high"));
-    QCOMPARE(frequency_plan("0", "600", "0.1").refusal->title, QString("Too many frequency points"));
+    QCOMPARE(frequency_plan("0", "100", "0.01").refusal->title, QString("Too many frequency points"));
     // 5000 steps are allowed: 5001 points.
-    QCOMPARE(frequency_plan("1", "501", "0.1").frequencies.size(), std::size_t(5001));
+    QCOMPARE(frequency_plan("1", "101", "0.02").frequencies.size(), std::size_t(5001));
+    // No frequency of a run passes the top of the kind, 110 GHz.
+    QCOMPARE(frequency_plan("1", "110.5", "1").refusal->text, QString("Please enter a stop frequency greater than 0."));
+    QCOMPARE(frequency_plan("1", "110", "1").frequencies.back(), 110.0);
     // A single frequency: the start box alone, by the same rule; the commands carry the trimmed text.
     for (const char* bad : {"abc", "1;*RST", "-5", "0", "1e999", "", "1e-400"})
         QCOMPARE(single_plan(bad).refusal->title, QString("Start frequency"));

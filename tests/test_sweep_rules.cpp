@@ -87,6 +87,16 @@ void SweepRulesTest::entry_boxes_send_only_what_they_may()
         const auto got = box_command(c.box, c.text);
         QCOMPARE(got.value_or(QString()), c.command);
     }
+    // A start or stop box goes out only with its partner, the start below the stop, within the kind's top.
+    const struct {
+        Box box;
+        QString text, partner;
+        bool passes;
+    } partnered[] = {{Box::AnalogStart, "2", "4", true},    {Box::AnalogStop, "4", "2", true},  {Box::StepStart, "4", "2", false},
+                  {Box::StepStop, "2", "2", false},      {Box::AnalogStop, "111", "2", false}, {Box::AnalogStart, "2", "", false},
+                  {Box::LevelStart, "20", "10", false},  {Box::LevelStop, "10", "-151", false}, {Box::LevelStop, "-5", "-10", true}};
+    for (const auto& r : partnered)
+        QVERIFY2(box_range(r.box, r.text, r.partner).has_value() == r.passes, qPrintable(r.text + " / " + r.partner));
 
     // The meter's range follows a change of either end only while both are numbers in order.
     const struct {
@@ -116,16 +126,16 @@ void SweepRulesTest::set_ups_send_only_what_the_entry_rule_lets_out()
         QStringList meter;
     } cases[] = {
         {"empty start level", [](SweepFields& f) { f.level_start = ""; }, Cw, false,
-         {"RF0", "CF1\r\n", "F1 2.0GH", "PDT 0.002SEC", "L2 10.00DM", "PNS 50SPS LSP", "RF0"}, level_meter},
+         {"RF0", "CF1\r\n", "F1 2.0GH", "PDT 0.002SEC", "PNS 50SPS LSP", "RF0"}, level_meter},
         {"levels out of order", [](SweepFields& f) { f.level_start = "20"; f.level_stop = "10"; }, Cw, false,
-         {"RF0", "CF1\r\n", "F1 2.0GH", "PDT 0.002SEC", "RF0 L1 20DM", "L2 10DM", "PNS 50SPS LSP", "RF0"}, level_meter},
+         {"RF0", "CF1\r\n", "F1 2.0GH", "PDT 0.002SEC", "PNS 50SPS LSP", "RF0"}, level_meter},
         {"level sweep steps and dwell not above 0", [](SweepFields& f) { f.level_steps = "0"; f.level_dwell = "-5"; }, Cw,
          false, {"RF0", "CF1\r\n", "F1 2.0GH", "RF0 L1 -10.00DM", "L2 10.00DM", "RF0"},
          level_meter + QStringList{"SRCSTPWR -10.00; SRCSPPWR 10.00"}},
         {"analog start below 0", [](SweepFields& f) { f.analog_start = "-5"; f.analog_stop = "4"; f.analog_time = ".1"; },
-         Analog, false, {"RF0", "SF1 SWP\r\n", "SWT.1SEC", "F2 4GH", "L1 0.00DM", "RF0"}, freq_meter},
+         Analog, false, {"RF0", "SF1 SWP\r\n", "SWT.1SEC", "L1 0.00DM", "RF0"}, freq_meter},
         {"step start 1e-400, level no number", [](SweepFields& f) { f.step_start = "1e-400"; f.step_stop = "2"; f.level = "1;*RST"; },
-         Step, false, {"RF0", "SF1 SSP\r\n", "F2 2GH", "RF0"}, freq_meter},
+         Step, false, {"RF0", "SF1 SSP\r\n", "RF0"}, freq_meter},
         {"blanks round the step boxes", [](SweepFields& f) {
              f.step_start = " 1"; f.step_stop = "2 "; f.step_steps = "\t10"; f.step_dwell = "0.5\t"; }, Step, false,
          {"RF0", "SF1 SSP\r\n", "SNS 10SPS", "SDT 0.5SEC", "F1 1GH", "F2 2GH", "L1 0.00DM", "RF0"},
@@ -235,6 +245,20 @@ void SweepRulesTest::axis_limits_auto_scale_and_rates()
     QVERIFY(!accept_y_top(30, -50));
     QVERIFY(accept_y_top(29.99, -50));
     QVERIFY(!accept_y_top(-50, -50));
+    // The ends as the scale stores them: a bottom of "0.1" under a top of 0.1 would make a scale of no
+    // height, and a label placed on it would be at NaN.
+    const struct {
+        bool top;
+        QString text;
+        float other;
+        std::optional<float> value;
+    } y_ends[] = {{false, "0.1", 0.1f, {}}, {false, "0.0999999999", 0.1f, {}}, {true, "0.1", 0.1f, {}},
+                  {false, "0.09", 0.1f, 0.09f}, {true, "-49.99", -50, -49.99f}, {false, "abc", 20, {}}};
+    for (const auto& y : y_ends)
+        QCOMPARE(y_axis_entry(y.top, y.text, y.other), y.value);
+    QCOMPARE(graph_point(QRectF(0, 100, 200, -100), QSize(400, 200), 50, 50), std::optional<QPoint>(QPoint(100, 100)));
+    for (const QRectF& flat : {QRectF(0, 0.1 * 1024, 200, 0), QRectF(0, qQNaN(), 200, qQNaN())})
+        QVERIFY(!graph_point(flat, QSize(400, 200), 50, 50));
     QCOMPARE(x_axis_command(false, true, 2.5f), QString("SRCSTFRQ  2.5GHZ"));
     QCOMPARE(x_axis_command(true, false, -3), QString("SRCSPPWR -3"));
     QCOMPARE(gate_delay_command(0.005f), QString("GTDLY  .005"));

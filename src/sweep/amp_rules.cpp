@@ -79,7 +79,8 @@ Plan frequency_plan(const QString& start_text, const QString& stop_text, const Q
         plan.refusal = kStartRefusal;
         return plan;
     }
-    const auto stop_number = entry::sendable(stop_text);
+    // No frequency of the run may pass the kind's top; the start and step are held below the stop.
+    const auto stop_number = entry::sendable(stop_text, entry::Limits{-FLT_MAX, meter_limits::kFrequencyGhz.high});
     if (!stop_number) {
         plan.refusal = kStopRefusal;
         return plan;

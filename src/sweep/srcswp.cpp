@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace sweep_rules;
 using namespace srcswp_shared;
@@ -298,25 +300,19 @@ void srcswp::build_tabs()
     build_amp_tab(page5);
     SSTab1->addTab(page5, QStringLiteral("Amp Gain/Comp"));
 
-    // Wiring. The generator boxes act on every change of their text, as the program's own writes do.
-    const auto change = [this](QLineEdit* box, Box which) {
-        connect(box, &QLineEdit::textChanged, this, guarded_slot([this, box, which] { box_changed(which, box); }));
-    };
-    change(Freq_analog_start, Box::AnalogStart);
-    change(freq_analog_stop, Box::AnalogStop);
-    change(freq_analog_time, Box::AnalogTime);
-    change(freq_cw_freq, Box::CwFreq);
-    change(freq_step_start, Box::StepStart);
-    change(freq_step_stop, Box::StepStop);
-    change(freq_step_steps, Box::StepSteps);
-    change(freq_step_dwell, Box::StepDwell);
-    change(Level_Level, Box::Level);
-    change(level_sweep_dwell, Box::LevelDwell);
-    change(Level_sweep_start, Box::LevelStart);
-    change(level_sweep_steps, Box::LevelSteps);
-    change(level_sweep_stop, Box::LevelStop);
-    connect(freq_cw_freq, &QLineEdit::editingFinished, this,
-            guarded_slot([this] { box_changed(Box::CwFreq, freq_cw_freq); }));
+    // Wiring. Frequency, time and step boxes act on every change of their text, as the program's own
+    // writes do; every box sends on Enter and on leaving it.
+    boxes_ = {Freq_analog_start, freq_analog_stop, freq_analog_time, freq_cw_freq, freq_step_start, freq_step_stop,
+              freq_step_steps, freq_step_dwell, Level_Level, level_sweep_dwell, Level_sweep_start, level_sweep_steps,
+              level_sweep_stop};
+    for (int i = 0; i < kBoxCount; ++i) {
+        const Box which = Box(i);
+        QLineEdit* box = boxes_[std::size_t(i)];
+        box_sent_[std::size_t(i)] = SentText(box);
+        connect(box, &QLineEdit::textChanged, this, guarded_slot([this, which] { box_changed(which); }));
+        connect(box, &QLineEdit::returnPressed, this, guarded_slot([this, which] { box_done(which); }));
+        box->installEventFilter(this);
+    }
     for (int i = 0; i < 2; ++i)
         connect(Level_type[i], &QRadioButton::clicked, this, guarded_slot([this, i] { Level_type_Click(i); }));
     for (int i = 0; i < 3; ++i)
@@ -450,6 +446,13 @@ bool srcswp::eventFilter(QObject* watched, QEvent* event)
         Frame1_MouseMove();
     else if (event->type() == QEvent::MouseMove && watched == Frame2)
         Frame2_MouseMove();
+    else if (event->type() == QEvent::FocusOut && !unloaded()) {
+        // Focus leaving for a menu or another application is not the user moving on from the box.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
+        if (box != boxes_.end() && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            guarded([this, which = Box(box - boxes_.begin())] { box_done(which); });
+    }
     return ModeWindow::eventFilter(watched, event);
 }
 

@@ -2,12 +2,14 @@
 #include "frame/fixed_label.h"
 #include "frame/mode_window.h"
 #include "frame/page_setup.h"
+#include "frame/sent_text.h"
 #include "frame/trace_block.h"
 #include "sweep/amp_rules.h"
 #include "sweep/sweep_rules.h"
 
 #include <QByteArray>
 #include <QPointer>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -74,7 +76,11 @@ public:
     void Sweep_Type_Click(int index, bool at_load = false);
     void RF_Output_Check_Click();
     void seq_sync_check_Click();
-    void box_changed(sweep_rules::Box box, QLineEdit* edit);
+    // A Sweeper box's text changed: frequency, time, step and dwell boxes send it when the rule lets it
+    // out; level boxes wait for Enter or leaving the box.
+    void box_changed(sweep_rules::Box box);
+    // Enter or leaving a Sweeper box: its text goes out, or a refused text beeps and is put back.
+    void box_done(sweep_rules::Box box);
     void COC_Click(int index);
 
     // Meter settings and calibration.
@@ -297,6 +303,17 @@ private:
     // range the boxes would not send beeps and gives false.
     bool write_sweep_range(double start, double stop);
     void single_run_when_idle();
+    QLineEdit* box_edit(sweep_rules::Box box) const { return boxes_[std::size_t(box)]; }
+    SentText& box_sent(sweep_rules::Box box) { return box_sent_[std::size_t(box)]; }
+    // Sends what the instruments do not have yet of a box's text (a range both ends' and the meter's
+    // range with them); a refused text sends nothing and, when done, beeps and is put back.
+    void send_box(sweep_rules::Box box, bool done);
+    // The value of the text the instruments have of a box: 0 for an empty or refused one.
+    double sent_value(sweep_rules::Box box) const;
+    // After a set-up: the boxes whose texts it let out count as sent.
+    void take_sent_boxes();
+    // The axis boxes hold ends the rule lets out; otherwise beeps and shows the ends in force again.
+    bool axis_ends_sendable();
     void place_x_axis_boxes();
     void build_amp_tab(QWidget* page);
     void build_amp_graph();
@@ -308,4 +325,6 @@ private:
     // The last run ended at a failed pass, its box shown.
     bool run_failed_ = false;
     bool in_resize_ = false;
+    std::array<QLineEdit*, sweep_rules::kBoxCount> boxes_{};
+    std::array<SentText, sweep_rules::kBoxCount> box_sent_;
 };

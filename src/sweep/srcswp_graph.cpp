@@ -85,11 +85,13 @@ void srcswp::update_cursor_data()
 
 void srcswp::place_on_graph(QLabel* label, double x, double y)
 {
-    const QRectF s = graph->canvas().user_scale();
-    const double px = (x - s.left()) / s.width() * graph->width();
-    const double py = (y - s.top()) / s.height() * graph->height();
+    const auto at = graph_point(graph->canvas().user_scale(), graph->size(), x, y);
+    if (!at) {
+        label->hide();
+        return;
+    }
     label->adjustSize();
-    label->move(int(px), int(py));
+    label->move(*at);
     label->show();
     label->raise();
 }
@@ -117,13 +119,14 @@ void srcswp::update_screen_x_axis()
 {
     const QSignalBlocker block_left(left_x_axis);
     const QSignalBlocker block_right(right_x_axis);
+    // The axis shows the sweep the instruments have, never a text a box holds but has not sent.
     if (level_sweep == 0) {
         if (Sweep_Type[2]->isChecked()) {
-            sweep_start_freq = numtext::val(freq_step_start->text());
-            sweep_stop_freq = numtext::val(freq_step_stop->text());
+            sweep_start_freq = sent_value(Box::StepStart);
+            sweep_stop_freq = sent_value(Box::StepStop);
         } else if (Sweep_Type[0]->isChecked()) {
-            sweep_start_freq = numtext::val(Freq_analog_start->text());
-            sweep_stop_freq = numtext::val(freq_analog_stop->text());
+            sweep_start_freq = sent_value(Box::AnalogStart);
+            sweep_stop_freq = sent_value(Box::AnalogStop);
         }
         left_x_axis->setText(axis_text(sweep_start_freq));
         right_x_axis->setText(axis_text(sweep_stop_freq));
@@ -132,8 +135,8 @@ void srcswp::update_screen_x_axis()
         x_lh_label->setText(QStringLiteral("GHz"));
         x_rh_label->setText(QStringLiteral("GHz"));
     } else {
-        left_x_axis->setText(axis_text(numtext::val(Level_sweep_start->text())));
-        right_x_axis->setText(axis_text(numtext::val(level_sweep_stop->text())));
+        left_x_axis->setText(axis_text(sent_value(Box::LevelStart)));
+        right_x_axis->setText(axis_text(sent_value(Box::LevelStop)));
         x1_label->setText(QStringLiteral("C1 PWR"));
         x2_label->setText(QStringLiteral("C2 PWR"));
         x_lh_label->setText(QStringLiteral("dBm"));
@@ -189,6 +192,7 @@ void srcswp::enter_y_end(std::optional<float> value, float& end, QLineEdit* box,
         write_y_axis(y_top, y_bottom);
         draw_graph();
     } else {
+        prompts().beep();
         box->setText(in_force->text());
     }
     clk().yield();
@@ -226,6 +230,8 @@ void srcswp::enter_x_end(bool start, const QLineEdit* box)
             (start ? sweep_start_level : sweep_stop_level) = *v;
         else
             (start ? sweep_start_freq : sweep_stop_freq) = *v;
+    } else {
+        prompts().beep();
     }
     update_screen_x_axis();
 }
@@ -278,6 +284,16 @@ void srcswp::graph_MouseUp()
     graph->unsetCursor();
 }
 
+bool srcswp::axis_ends_sendable()
+{
+    const entry::Limits& limits = level_sweep == 1 ? kLevel : kFrequency;
+    if (entry::sendable(left_x_axis->text(), limits) && entry::sendable(right_x_axis->text(), limits))
+        return true;
+    prompts().beep();
+    update_screen_x_axis();
+    return false;
+}
+
 void srcswp::Zoom_Between_Click()
 {
     Zoom_Between->setEnabled(false);
@@ -290,19 +306,28 @@ void srcswp::Zoom_Between_Click()
 void srcswp::Zoom_out_Click()
 {
     Zoom_out->setEnabled(false);
+    if (!axis_ends_sendable()) {
+        Zoom_out->setEnabled(true);
+        return;
+    }
     const double left = numtext::val(left_x_axis->text());
     const double right = numtext::val(right_x_axis->text());
     const auto [start, stop] = zoom_out(left, right, level_sweep == 0);
-    if (write_sweep_range(start, stop)) {
-        update_screen_x_axis();
+    // A refused zoom shows the axis in force again as well.
+    const bool written = write_sweep_range(start, stop);
+    update_screen_x_axis();
+    if (written)
         single_run_when_idle();
-    }
     Zoom_out->setEnabled(true);
 }
 
 void srcswp::COC_Click(int index)
 {
     COC[index]->setEnabled(false);
+    if (!axis_ends_sendable()) {
+        COC[index]->setEnabled(true);
+        return;
+    }
     const double left = numtext::val(left_x_axis->text());
     const double right = numtext::val(right_x_axis->text());
     const double centre = value_after_at((index == 0 ? cur1_data : cur2_data)->text());
@@ -311,6 +336,8 @@ void srcswp::COC_Click(int index)
     if (write_sweep_range(start, stop)) {
         (index == 0 ? cursor1_index : cursor2_index) = kCentreIndex;
         single_run_when_idle();
+    } else {
+        update_screen_x_axis();
     }
     COC[index]->setEnabled(true);
 }

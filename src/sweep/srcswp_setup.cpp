@@ -1,5 +1,5 @@
-// The source-sweep window's set-up handlers: the generator's and the meter's sweep, the entry boxes that
-// send on every change, the meter's own settings and the calibration.
+// The source-sweep window's set-up handlers: the generator's and the meter's sweep, the Sweeper boxes,
+// the meter's own settings and the calibration.
 #include "frame/meter_routines.h"
 #include "frame/ui_scopes.h"
 #include "link/globals.h"
@@ -30,6 +30,7 @@ void srcswp::setup_synth_sweep(bool at_load)
             const QStringList commands = generator_setup(fields(), sweep_type, RF_Output_Check->isChecked(), at_load);
             for (int i = 0; i < commands.size(); ++i)
                 send_generator(commands[i], i == 1 ? QStringLiteral("Setup synth freq swp") : QString());
+            take_sent_boxes();
         }
         update_sorvane(at_load);
         update_screen_x_axis();
@@ -58,9 +59,9 @@ void srcswp::Level_type_Click(int index)
         Sweep_Type[2]->setEnabled(false);
         Sweep_Type[1]->setChecked(true);
         Sweep_Type_Click(1);
-        // The level boxes hold the sweep's ends.
-        sweep_start_level = float(numtext::val(Level_sweep_start->text()));
-        sweep_stop_level = float(numtext::val(level_sweep_stop->text()));
+        // The level boxes hold the sweep's ends, as the instruments have them.
+        sweep_start_level = float(sent_value(Box::LevelStart));
+        sweep_stop_level = float(sent_value(Box::LevelStop));
     } else {
         Sweep_Type[1]->setEnabled(false);
         Sweep_Type[0]->setEnabled(true);
@@ -90,42 +91,87 @@ void srcswp::seq_sync_check_Click()
     send_meter(sweeper_seq_sync ? QStringLiteral("IBBLP POS") : QStringLiteral("IBBLP NEG"));
 }
 
-void srcswp::box_changed(Box box, QLineEdit* edit)
+void srcswp::box_changed(Box box)
 {
-    const QString text = edit->text();
-    if (const auto command = box_command(box, text))
-        send_generator(*command);
-    const double v = numtext::val(text);
+    if (follows_keys(box))
+        send_box(box, false);
+}
+
+void srcswp::box_done(Box box) { send_box(box, true); }
+
+void srcswp::send_box(Box box, bool done)
+{
+    SentText& sent = box_sent(box);
+    const QString text = box_edit(box)->text();
+    if (!is_range_box(box)) {
+        const auto command = box_command(box, text);
+        if (!command) {
+            if (done)
+                sent.commit(false);
+        } else if (text != sent.text()) {
+            sent.taken();
+            send_generator(*command);
+        }
+        return;
+    }
+    const Box other = range_partner(box);
+    const QString other_text = box_edit(other)->text();
+    const auto range = box_range(box, text, other_text);
+    if (!range) {
+        // An end waits, unsent, for a partner the instruments do not have yet (a new range typed into
+        // empty boxes); against one they have, a range out of order is refused.
+        const bool other_in_force = other_text == box_sent(other).text() && box_command(other, other_text);
+        if (done && (other_in_force || !box_command(box, text)))
+            sent.commit(false);
+        return;
+    }
+    const Box start = is_start_box(box) ? box : range_partner(box);
+    const Box stop = range_partner(start);
+    // Only the ends the generator does not have go out; none at all when it has both.
+    bool any = false;
+    for (const Box end : {start, stop}) {
+        if (box_edit(end)->text() == box_sent(end).text())
+            continue;
+        box_sent(end).taken();
+        send_generator(*box_command(end, box_edit(end)->text()));
+        any = true;
+    }
+    if (!any)
+        return;
     // The meter's x axis follows the range of the sweep in use, so the points stay where the axis says.
-    const bool range_box = box == Box::AnalogStart || box == Box::AnalogStop || box == Box::StepStart ||
-                           box == Box::StepStop || box == Box::LevelStart || box == Box::LevelStop;
-    const bool in_use = level_sweep == 1 ? (box == Box::LevelStart || box == Box::LevelStop)
-                                         : (sweep_type == Step ? (box == Box::StepStart || box == Box::StepStop)
-                                                               : (box == Box::AnalogStart || box == Box::AnalogStop));
-    if (range_box && in_use)
-        if (const auto range = meter_range_command(fields(), level_sweep == 1, sweep_type))
-            send_meter(*range);
-    switch (box) {
-    case Box::AnalogStart:
-    case Box::StepStart:
-        left_x_axis->setText(text);
-        sweep_start_freq = v;
-        break;
-    case Box::AnalogStop:
-    case Box::StepStop:
-        right_x_axis->setText(text);
-        sweep_stop_freq = v;
-        break;
-    case Box::LevelStart:
-        left_x_axis->setText(text);
-        sweep_start_level = float(v);
-        break;
-    case Box::LevelStop:
-        right_x_axis->setText(text);
-        sweep_stop_level = float(v);
-        break;
-    default:
-        break;
+    const bool level = box == Box::LevelStart || box == Box::LevelStop;
+    const bool in_use = level_sweep == 1 ? level
+                                         : (sweep_type == Step ? start == Box::StepStart
+                                                               : sweep_type == Analog && start == Box::AnalogStart);
+    if (in_use)
+        if (const auto command = meter_range_command(fields(), level_sweep == 1, sweep_type))
+            send_meter(*command);
+    left_x_axis->setText(range->start.text);
+    right_x_axis->setText(range->stop.text);
+    if (level) {
+        sweep_start_level = float(range->start.value);
+        sweep_stop_level = float(range->stop.value);
+    } else {
+        sweep_start_freq = range->start.value;
+        sweep_stop_freq = range->stop.value;
+    }
+}
+
+double srcswp::sent_value(Box box) const
+{
+    const bool level = box == Box::Level || box == Box::LevelStart || box == Box::LevelStop;
+    const auto n = entry::sendable(box_sent_[std::size_t(box)].text(), level ? kLevel : kFrequency);
+    return n ? n->value : 0.0;
+}
+
+void srcswp::take_sent_boxes()
+{
+    for (int i = 0; i < kBoxCount; ++i) {
+        const Box box = Box(i);
+        const QString text = box_edit(box)->text();
+        if (is_range_box(box) ? box_range(box, text, box_edit(range_partner(box))->text()).has_value()
+                              : box_command(box, text).has_value())
+            box_sent(box).taken();
     }
 }
 
@@ -138,16 +184,15 @@ bool srcswp::write_sweep_range(double start, double stop)
         return false;
     }
     const auto& [a, b] = *texts;
-    if (level_sweep == 1) {
-        Level_sweep_start->setText(a);
-        level_sweep_stop->setText(b);
-    } else if (sweep_type == Step) {
-        freq_step_start->setText(a);
-        freq_step_stop->setText(b);
-    } else if (sweep_type == Analog) {
-        Freq_analog_start->setText(a);
-        freq_analog_stop->setText(b);
+    const Box first = level_sweep == 1 ? Box::LevelStart : sweep_type == Step ? Box::StepStart : Box::AnalogStart;
+    if (level_sweep == 0 && sweep_type == Cw)
+        return true;
+    // Both ends written before either is sent: the range goes out whole.
+    for (const auto& [box, text] : {std::pair{first, a}, std::pair{range_partner(first), b}}) {
+        const QSignalBlocker block(box_edit(box));
+        box_edit(box)->setText(text);
     }
+    send_box(first, true);
     return true;
 }
 

@@ -21,6 +21,24 @@ void add(QStringList& out, const char* prefix, const QString& text, const char* 
         out << *c;
 }
 
+// Appends the two ends of a range, each prefix + its box's trimmed text + suffix, only together: both
+// sendable and the start below the stop. At the window's load two empty boxes go out as they stand.
+void add_range(QStringList& out, const char* start_prefix, const QString& start, const char* start_suffix,
+               const char* stop_prefix, const QString& stop, const char* stop_suffix, const entry::Limits& limits,
+               bool at_load)
+{
+    QString a, b;
+    if (!(at_load && start.isEmpty() && stop.isEmpty())) {
+        const auto r = entry::sendable_range(start, stop, limits);
+        if (!r)
+            return;
+        a = r->start.text;
+        b = r->stop.text;
+    }
+    out << QLatin1String(start_prefix) + a + QLatin1String(start_suffix)
+        << QLatin1String(stop_prefix) + b + QLatin1String(stop_suffix);
+}
+
 // The meter's range command of the sweep in use, both ends carried, the start below the stop.
 std::optional<QString> range_command(const SweepFields& f, bool level_sweep, int sweep_type, bool at_load)
 {
@@ -53,23 +71,20 @@ QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bo
         out << QStringLiteral("SF1 SSP") + kCrLf;
         add(out, "SNS ", f.step_steps, "SPS", kSweepSteps, at_load);
         add(out, "SDT ", f.step_dwell, "SEC", kSeconds, at_load);
-        add(out, "F1 ", f.step_start, "GH", kFrequency, at_load);
-        add(out, "F2 ", f.step_stop, "GH", kFrequency, at_load);
+        add_range(out, "F1 ", f.step_start, "GH", "F2 ", f.step_stop, "GH", kFrequency, at_load);
         add(out, "L1 ", f.level, "DM", kLevel, at_load);
         break;
     case Cw:
         out << QStringLiteral("CF1") + kCrLf;
         add(out, "F1 ", f.cw_freq, "GH", kFrequency, at_load);
         add(out, "PDT ", f.level_dwell, "SEC", kSeconds, at_load);
-        add(out, "RF0 L1 ", f.level_start, "DM", kLevel, at_load);
-        add(out, "L2 ", f.level_stop, "DM", kLevel, at_load);
+        add_range(out, "RF0 L1 ", f.level_start, "DM", "L2 ", f.level_stop, "DM", kLevel, at_load);
         add(out, "PNS ", f.level_steps, "SPS LSP", kSweepSteps, at_load);
         break;
     default:
         out << QStringLiteral("SF1 SWP") + kCrLf;
         add(out, "SWT", f.analog_time, "SEC", kSeconds, at_load);
-        add(out, "F1 ", f.analog_start, "GH", kFrequency, at_load);
-        add(out, "F2 ", f.analog_stop, "GH", kFrequency, at_load);
+        add_range(out, "F1 ", f.analog_start, "GH", "F2 ", f.analog_stop, "GH", kFrequency, at_load);
         add(out, "L1 ", f.level, "DM", kLevel, at_load);
         break;
     }
@@ -98,6 +113,32 @@ QStringList meter_sweep_commands(const SweepFields& f, bool level_sweep, int swe
 std::optional<QString> meter_range_command(const SweepFields& f, bool level_sweep, int sweep_type)
 {
     return range_command(f, level_sweep, sweep_type, false);
+}
+
+bool is_range_box(Box box) { return range_partner(box) != box; }
+
+Box range_partner(Box box)
+{
+    switch (box) {
+    case Box::AnalogStart: return Box::AnalogStop;
+    case Box::AnalogStop: return Box::AnalogStart;
+    case Box::StepStart: return Box::StepStop;
+    case Box::StepStop: return Box::StepStart;
+    case Box::LevelStart: return Box::LevelStop;
+    case Box::LevelStop: return Box::LevelStart;
+    default: return box;
+    }
+}
+
+bool is_start_box(Box box) { return box == Box::AnalogStart || box == Box::StepStart || box == Box::LevelStart; }
+
+bool follows_keys(Box box) { return box != Box::Level && box != Box::LevelStart && box != Box::LevelStop; }
+
+std::optional<entry::Range> box_range(Box box, const QString& text, const QString& partner_text)
+{
+    const entry::Limits& limits = box == Box::LevelStart || box == Box::LevelStop ? kLevel : kFrequency;
+    return is_start_box(box) ? entry::sendable_range(text, partner_text, limits)
+                             : entry::sendable_range(partner_text, text, limits);
 }
 
 std::optional<QString> box_command(Box box, const QString& text)
@@ -163,12 +204,26 @@ bool accept_y_bottom(double v, double top) { return v > -80 && v < top; }
 
 bool accept_y_top(double v, double bottom) { return v > bottom && v < 30; }
 
-std::optional<float> y_axis_entry(bool top, const QString& text, double other_end)
+std::optional<float> y_axis_entry(bool top, const QString& text, float other_end)
 {
+    // Compared as the scale stores them: a bottom typed a hair below a top of 0.1 is the same single.
     const auto n = entry::sendable(text);
-    if (!n || !(top ? accept_y_top(n->value, other_end) : accept_y_bottom(n->value, other_end)))
+    if (!n)
         return std::nullopt;
-    return float(n->value);
+    const float v = float(n->value);
+    if (!(top ? accept_y_top(v, other_end) : accept_y_bottom(v, other_end)))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<QPoint> graph_point(const QRectF& scale, const QSize& size, double x, double y)
+{
+    const double px = (x - scale.left()) / scale.width() * size.width();
+    const double py = (y - scale.top()) / scale.height() * size.height();
+    const double limit = 1e6;
+    if (!(std::abs(px) < limit && std::abs(py) < limit))
+        return std::nullopt;
+    return QPoint(int(px), int(py));
 }
 
 double cursor_x(int index, double left, double right, double start) { return index * ((right - left) / kPoints) + start; }

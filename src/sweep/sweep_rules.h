@@ -3,7 +3,9 @@
 #include "frame/trace_block.h"
 #include "util/entry_rule.h"
 
+#include <QPoint>
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -47,7 +49,8 @@ inline constexpr entry::Limits kFrequency = meter_limits::kFrequencyGhz;
 // The generator's programming for a sweep kind: "RF0", the branch's commands (the first of which is
 // status-checked), and the RF output as the box says. A command goes out only when its box passes the
 // entry rule (frequencies, steps, dwell and sweep time above 0, levels within kLevel), carrying the
-// trimmed text; one whose box is refused is left out. At the window's load an empty box goes out as it
+// trimmed text; one whose box is refused is left out. A range's two ends go only together, the start
+// below the stop, as the meter's range does. At the window's load an empty box goes out as it
 // stands, as the set-up of the empty sweep boxes always has.
 QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bool at_load = false);
 // The meter's source-sweep mode and range, on the same terms; the range only with its start below its stop.
@@ -57,11 +60,22 @@ QStringList meter_sweep_commands(const SweepFields& f, bool level_sweep, int swe
 // ends pass the entry rule and the start is below the stop; none in a CW frequency sweep.
 std::optional<QString> meter_range_command(const SweepFields& f, bool level_sweep, int sweep_type);
 
-// A box of the "Sweeper" tab whose every change programs the generator.
+// A box of the "Sweeper" tab, which programs the generator.
 enum class Box {
     AnalogStart, AnalogStop, AnalogTime, CwFreq, StepStart, StepStop, StepSteps, StepDwell,
     Level, LevelDwell, LevelStart, LevelSteps, LevelStop
 };
+constexpr int kBoxCount = int(Box::LevelStop) + 1;
+// The other end of a start or stop box; the box itself for the rest.
+Box range_partner(Box box);
+bool is_range_box(Box box);
+bool is_start_box(Box box);
+// Frequency, time, step and dwell boxes send as they are typed; a level only on Enter or leaving its box,
+// so that a level half typed never reaches the generator's output.
+bool follows_keys(Box box);
+// The range a start or stop box makes with its partner's text: none unless both ends pass the entry rule
+// and the start is below the stop. A range goes to the generator and the meter together, or not at all.
+std::optional<entry::Range> box_range(Box box, const QString& text, const QString& partner_text);
 // The command a change of the box's text sends, with the trimmed text, or none: only what the entry rule
 // lets out goes, and from the frequency, time, step and dwell boxes only a value above 0.
 std::optional<QString> box_command(Box box, const QString& text);
@@ -84,8 +98,11 @@ std::optional<float> x_axis_entry(bool level_sweep, bool left, const QString& te
 bool accept_y_bottom(double v, double top);
 bool accept_y_top(double v, double bottom);
 // The value a typed end of the y axis gives the scale, or none: a text the entry rule lets out, within
-// the limits above.
-std::optional<float> y_axis_entry(bool top, const QString& text, double other_end);
+// the limits above, compared as the single the scale stores, so the two ends never meet.
+std::optional<float> y_axis_entry(bool top, const QString& text, float other_end);
+// Where graph units (x, y) fall on a graph of the size in pixels with the user scale; none when the
+// scale has no span or the point is far off the graph.
+std::optional<QPoint> graph_point(const QRectF& scale, const QSize& size, double x, double y);
 
 // The x value of a cursor: index x (right - left) / 200 + start.
 double cursor_x(int index, double left, double right, double start);

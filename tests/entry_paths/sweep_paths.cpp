@@ -1,3 +1,204 @@
+#include "app/modes.h"
 #include "entry_paths/entry_path.h"
+#include "link/globals.h"
+#include "support/mode_session.h"
+#include "sweep/gaincomp.h"
+#include "sweep/srcswp.h"
+#include "util/number_text.h"
 
-std::vector<EntryPath> sweep_paths() { return {}; }
+#include <QCheckBox>
+#include <QRadioButton>
+
+namespace {
+
+using Event = void (*)(QLineEdit*, const QString&);
+
+void type_only(QLineEdit* box, const QString& text) { box->setText(text); }
+
+// The window on an analog sweep from 2 to 4 GHz, its step boxes from 1 to 2 GHz in 10 steps; with
+// level_sweep, a level sweep from -10 to 10 dBm at the CW frequency instead.
+std::shared_ptr<ModeSession<srcswp>> sweep_session(bool level_sweep = false)
+{
+    auto s = std::make_shared<ModeSession<srcswp>>(Mode::SourceSweep);
+    srcswp* w = s->enter();
+    w->freq_analog_time->setText(".01");
+    w->Freq_analog_start->setText("2");
+    w->freq_analog_stop->setText("4");
+    w->freq_step_start->setText("1");
+    w->freq_step_stop->setText("2");
+    w->freq_step_steps->setText("10");
+    w->freq_step_dwell->setText(".001");
+    if (level_sweep)
+        w->Level_type[1]->click();
+    w->update_screen_x_axis();
+    s->tb.clear_log();
+    return s;
+}
+
+// A box of the window, the text put in it by an event.
+std::function<PathRun()> sweep_box(QLineEdit* srcswp::*box, Event event, bool level_sweep = false)
+{
+    return [box, event, level_sweep] {
+        auto s = sweep_session(level_sweep);
+        QLineEdit* edit = s->window->*box;
+        return PathRun{&s->tb, [edit, event](const QString& t) { event(edit, t); }, [edit] { return edit->text(); }, s};
+    };
+}
+
+// An x-axis box typed into, then Zoom Out, with a run going so that the zoom only reprograms.
+std::function<PathRun()> zoom_out_from(QLineEdit* srcswp::*box)
+{
+    return [box] {
+        auto s = sweep_session();
+        srcswp* w = s->window;
+        QLineEdit* edit = w->*box;
+        return PathRun{&s->tb,
+                       [w, edit](const QString& t) {
+                           edit->setText(t);
+                           w->stop_requested = false;
+                           w->Zoom_out_Click();
+                           w->stop_requested = true;
+                       },
+                       [edit] { return edit->text(); }, s};
+    };
+}
+
+// The amplifier test on the level sweep, one of its frequency boxes typed into, then Run; with
+// frequency_run, over the frequencies from start to stop.
+std::function<PathRun()> amp_test(QLineEdit* srcswp::*box, bool frequency_run)
+{
+    return [box, frequency_run] {
+        auto s = sweep_session(true);
+        srcswp* w = s->window;
+        w->Amp_Freq_Sweep_Check->setChecked(frequency_run);
+        w->Amp_Freq_Start->setText("1");
+        w->Amp_Freq_Stop->setText("1.5");
+        w->Amp_Freq_Step->setText("1");
+        QLineEdit* edit = w->*box;
+        return PathRun{&s->tb,
+                       [w, edit](const QString& t) {
+                           edit->setText(t);
+                           w->Run_amp_test_Click();
+                       },
+                       [edit] { return edit->text(); }, s};
+    };
+}
+
+// The fixed offset of sensor A, answered in its box; what the amplifier test will send.
+PathRun fixed_offset()
+{
+    auto s = sweep_session(true);
+    auto dialog = std::make_shared<GainComp>();
+    TestBench* tb = &s->tb;
+    return PathRun{tb,
+                   [tb, dialog](const QString& t) {
+                       tb->prompts.inputs.push_back(t);
+                       dialog->Offset_A_Click();
+                   },
+                   [] { return numtext::str_double(g().offset_fixed_a); },
+                   std::make_shared<std::pair<decltype(s), decltype(dialog)>>(s, dialog)};
+}
+
+struct BoxRow {
+    const char* name;
+    QLineEdit* srcswp::*box;
+    std::vector<std::pair<QString, QStringList>> good;
+    QStringList refused;
+    bool level_sweep = false;
+};
+
+}  // namespace
+
+std::vector<EntryPath> sweep_paths()
+{
+    std::vector<EntryPath> rows;
+    // Boxes that send as they are typed, and on Enter and leaving.
+    const BoxRow typed[] = {
+        {"Analog Start", &srcswp::Freq_analog_start, {{"3", {"send 5 F1 3GH", "send 13 SRCSTFRQ 3GHz;SRCSPFRQ 4GHz"}}},
+         {"4", "5", "0", "-1"}},
+        {"Analog Stop", &srcswp::freq_analog_stop, {{" 5 ", {"send 5 F2 5GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 5GHz"}}},
+         {"2", "1", "110.5"}},
+        {"Analog Time", &srcswp::freq_analog_time, {{"0.5", {"send 5 SWT 0.5SEC"}}}, {"0", "-1", "1001"}},
+        {"CW Frequency", &srcswp::freq_cw_freq, {{"3", {"send 5 CF1 3GH"}}}, {"0", "111"}},
+        {"Step Start", &srcswp::freq_step_start, {{"1.5", {"send 5 F1 1.5GH"}}}, {"2", "3"}},
+        {"Step Stop", &srcswp::freq_step_stop, {{"3", {"send 5 F2 3GH"}}}, {"1", "0.5", "111"}},
+        {"Step Steps", &srcswp::freq_step_steps, {{"20", {"send 5 SNS 20SPS"}}}, {"0", "0.5", "2.5", "1e-300", "100001"}},
+        {"Step Dwell", &srcswp::freq_step_dwell, {{"0.01", {"send 5 SDT 0.01SEC"}}}, {"0", "1001"}},
+        {"Level Sweep Dwell", &srcswp::level_sweep_dwell, {{"0.01", {"send 5 PDT 0.01SEC"}}}, {"0", "-5"}},
+        {"Level Sweep Steps", &srcswp::level_sweep_steps, {{"20", {"send 5 PNS 20SPS"}}}, {"0", "0.5", "2.5"}},
+    };
+    // Levels go out only on Enter or leaving the box.
+    const BoxRow levels[] = {
+        {"Level", &srcswp::Level_Level, {{"-20", {"send 5 L1 -20DM"}}}, {"-151", "51", "55"}},
+        {"Level Sweep Start", &srcswp::Level_sweep_start,
+         {{"-20", {"send 5 L1 -20DM LSP", "send 13 SRCSTPWR -20; SRCSPPWR 10.00"}}}, {"10", "20", "-151"}, true},
+        {"Level Sweep Stop", &srcswp::level_sweep_stop,
+         {{"5", {"send 5 L2 5DM  LSP", "send 13 SRCSTPWR -10.00; SRCSPPWR 5"}}}, {"-10", "-20", "51"}, true},
+    };
+    const std::pair<const char*, Event> done[] = {{"Enter", type_and_enter}, {"leaving the box", type_and_leave}};
+    for (const BoxRow& r : typed) {
+        EntryPath typing{QStringLiteral("source sweep / %1 / typing").arg(r.name), sweep_box(r.box, type_only), r.good, r.refused};
+        typing.beeps = false;
+        typing.puts_back = false;
+        rows.push_back(typing);
+    }
+    for (const BoxRow& r : typed)
+        for (const auto& [event_name, event] : done)
+            rows.push_back({QStringLiteral("source sweep / %1 / %2").arg(r.name, event_name), sweep_box(r.box, event),
+                            r.good, r.refused});
+    for (const BoxRow& r : levels)
+        for (const auto& [event_name, event] : done)
+            rows.push_back({QStringLiteral("source sweep / %1 / %2").arg(r.name, event_name),
+                            sweep_box(r.box, event, r.level_sweep), r.good, r.refused});
+
+    // The graph's axis boxes.
+    rows.push_back({"source sweep / x-axis start / Enter", sweep_box(&srcswp::left_x_axis, type_and_enter),
+                    {{"2.5", {"send 13 SRCSTFRQ  2.5GHZ"}}}, {"4", "5", "0"}});
+    rows.push_back({"source sweep / x-axis stop / Enter", sweep_box(&srcswp::right_x_axis, type_and_enter),
+                    {{"5", {"send 13 SRCSPFRQ  5GHZ"}}}, {"2", "1", "111"}});
+    rows.push_back({"source sweep / y-axis top / Enter", sweep_box(&srcswp::top_y_axis, type_and_enter),
+                    {{"10", {"send 13 GRYT  10;GRYB -50"}}}, {"30", "-50", "-60"}});
+    rows.push_back({"source sweep / y-axis bottom / Enter", sweep_box(&srcswp::bottom_y_axis, type_and_enter),
+                    {{"-40", {"send 13 GRYT  20;GRYB -40"}}}, {"20", "25", "-80"}});
+    rows.push_back({"source sweep / y-axis bottom under a top of 0.1 / Enter",
+                    [] {
+                        auto s = sweep_session();
+                        type_and_enter(s->window->top_y_axis, "0.1");
+                        s->tb.clear_log();
+                        QLineEdit* edit = s->window->bottom_y_axis;
+                        return PathRun{&s->tb, [edit](const QString& t) { type_and_enter(edit, t); },
+                                       [edit] { return edit->text(); }, s};
+                    },
+                    {{"0", {"send 13 GRYT  .1;GRYB  0"}}}, {"0.1", "0.10000000001", "0.1000000001"}});
+
+    // Zoom Out from what the axis boxes hold: both ends must pass, and so must the range it makes.
+    rows.push_back({"source sweep / x-axis stop / Zoom Out", zoom_out_from(&srcswp::right_x_axis),
+                    {{"4", {"send 5 F1 1.5GH", "send 5 F2 4.5GH", "send 13 SRCSTFRQ 1.5GHz;SRCSPFRQ 4.5GHz"}}},
+                    {"110", "90"}});
+    rows.push_back({"source sweep / x-axis start / Zoom Out", zoom_out_from(&srcswp::left_x_axis),
+                    {{"2", {"send 5 F1 1.5GH", "send 5 F2 4.5GH", "send 13 SRCSTFRQ 1.5GHz;SRCSPFRQ 4.5GHz"}}},
+                    {"0", "-20"}});
+
+    // The amplifier test's frequencies: refused with the test's own box, nothing sent.
+    const QStringList amp_set_up{"send 13 OFFTYP A, OFF", "send 13 OFFTYP B, OFF", "send 13 CHCFG 1, B/A",
+                                 "send 13 CFUSEL A, 0; CFUSEL B, 0; CFSRC A, FREQ; CFSRC B, FREQ",
+                                 "send 13 CFFRQ A,1GHZ", "send 13 CFFRQ B,1GHZ", "send 5 F1 1 GH"};
+    const QStringList amp_trace{"send 13 OGBD", "send 13 OGBD"};
+    const QStringList amp_run = amp_set_up + QStringList{"send 5 F1 1 GH", "send 13 CFFRQ A, 1GHZ", "send 13 CFFRQ B, 1GHZ"} + amp_trace;
+    for (EntryPath amp : {EntryPath{"source sweep / amplifier test start / Run", amp_test(&srcswp::Amp_Freq_Start, false),
+                                    {{"1", amp_set_up + amp_trace}}, {"0", "111"}},
+                          EntryPath{"source sweep / amplifier test stop / Run", amp_test(&srcswp::Amp_Freq_Stop, true),
+                                    {{"1.5", amp_run}}, {"0.5", "110.5"}},
+                          EntryPath{"source sweep / amplifier test step / Run", amp_test(&srcswp::Amp_Freq_Step, true),
+                                    {{"1", amp_run}}, {"0", "-1"}}}) {
+        amp.beeps = false;
+        amp.puts_back = false;
+        rows.push_back(amp);
+    }
+
+    // The amplifier test's fixed offset: refused with its own box, the offset in force kept.
+    EntryPath offset{"source sweep / fixed offset A / answer", fixed_offset, {{"3", {}}}, {"101", "-101"}};
+    offset.beeps = false;
+    rows.push_back(offset);
+    return rows;
+}

@@ -6,14 +6,18 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <utility>
 
 // A level sweep from -30 to 0 dBm with the RF on, the amplifier tab shown.
 inline void amplifier_level_sweep(srcswp* w)
 {
     w->RF_Output_Check->setChecked(true);
     w->Level_type[1]->click();
-    w->Level_sweep_start->setText("-30");
-    w->level_sweep_stop->setText("0");
+    // Levels go out on Enter.
+    for (auto [box, text] : {std::pair{w->Level_sweep_start, "-30"}, std::pair{w->level_sweep_stop, "0"}}) {
+        box->setText(text);
+        emit box->returnPressed();
+    }
     w->update_screen_x_axis();
     w->SSTab1->setCurrentIndex(5);
 }
