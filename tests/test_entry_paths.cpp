@@ -4,13 +4,14 @@
 #include "support/window_fixture.h"
 
 #include <QtTest>
+#include <algorithm>
 
 namespace {
 
 std::vector<EntryPath> all_paths()
 {
     std::vector<EntryPath> all;
-    for (auto part : {readout_paths, profile_paths, sweep_paths})
+    for (auto part : {readout_paths, profile_paths, sweep_paths, gsm_paths})
         for (EntryPath& p : part())
             all.push_back(std::move(p));
     return all;
@@ -18,6 +19,16 @@ std::vector<EntryPath> all_paths()
 
 // What no instrument of the family takes, whatever the box: words, a second command, non-numbers,
 // values beyond a single, texts that underflow it, several numbers, a number no instrument reads whole.
+// The traffic a path is judged by.
+QStringList judged_traffic(TestBench& tb, const QStringList& watch)
+{
+    QStringList out;
+    for (const QString& line : wire_traffic(tb))
+        if (watch.isEmpty() || std::any_of(watch.begin(), watch.end(), [&](const QString& w) { return line.startsWith(w); }))
+            out << line;
+    return out;
+}
+
 QStringList hostile_texts()
 {
     return {"abc", "1;*RST", "nan", "inf", "1e39", "-1e39", "1e-400", "1e-46", "", "1 2", "&H10",
@@ -49,7 +60,8 @@ private slots:
             tb.prompts.clear();
             run.enter(text);
             const QString what = QStringLiteral("refused \"%1\"").arg(text.left(12));
-            QVERIFY2(wire_traffic(tb).isEmpty(), qPrintable(what + ": " + wire_traffic(tb).join(" | ")));
+            const QStringList sent = judged_traffic(tb, p.watch);
+            QVERIFY2(sent == p.refused_sends, qPrintable(what + ": " + sent.join(" | ")));
             QVERIFY2(tb.prompts.beeps() == (p.beeps ? 1 : 0), qPrintable(what + ": beeps"));
             if (p.puts_back)
                 QVERIFY2(run.shown() == before, qPrintable(what + " shows " + run.shown()));
@@ -58,7 +70,7 @@ private slots:
             tb.clear_log();
             tb.prompts.clear();
             run.enter(text);
-            QCOMPARE(wire_traffic(tb), sent);
+            QCOMPARE(judged_traffic(tb, p.watch), sent);
             QCOMPARE(tb.prompts.beeps(), 0);
         }
     }

@@ -34,11 +34,16 @@ struct EntryPath {
     // the keys (typing) does neither until the user leaves it.
     bool beeps = true;
     bool puts_back = true;
+    // A path that also sends what it does not take from the box (a set-up, a run) is judged by the
+    // traffic that starts with these; a refused text may only send again what the instruments have.
+    QStringList watch = {};
+    QStringList refused_sends = {};
 };
 
 std::vector<EntryPath> readout_paths();
 std::vector<EntryPath> profile_paths();
 std::vector<EntryPath> sweep_paths();
+std::vector<EntryPath> gsm_paths();
 
 // The events that send a box's text.
 void type_and_enter(QLineEdit* box, const QString& text);

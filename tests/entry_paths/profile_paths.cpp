@@ -31,6 +31,27 @@ void type_keys(QLineEdit* box, const QString& text)
     QTest::keyClicks(box, text);
 }
 
+// The box's text entered, then Run Continuously for one trace: the run sends the settings again.
+std::function<PathRun()> entered_then_run(QLineEdit* graphtests::*box)
+{
+    return [box] {
+        auto r = std::make_shared<ProfileRun>();
+        ProfileRun* run = r.get();
+        QLineEdit* edit = r->w->*box;
+        return PathRun{&r->tb,
+                       [run, edit](const QString& t) {
+                           type_and_enter(edit, t);
+                           run->tb.clock.on_yield = [run] {
+                               if (trace_requests(run->tb) >= 1)
+                                   run->w->menuStop_Click();
+                           };
+                           run->w->menuRunCont_Click();
+                           run->tb.clock.on_yield = nullptr;
+                       },
+                       [edit] { return edit->text(); }, r};
+    };
+}
+
 }  // namespace
 
 std::vector<EntryPath> profile_paths()
@@ -66,5 +87,28 @@ std::vector<EntryPath> profile_paths()
                     {{"7000", {"send 13 GRPRD  7"}}, {" 2.5", {"send 13 GRPRD  .0025"}}, {"1e-6", {"send 13 GRPRD  1E-09"}}},
                     {"0", "-1", "7000.01", "1e-7", "1e-40"},
                     false});
+    // Run Continuously sends every box again: only what was taken, whatever the box was given.
+    const struct {
+        const char* name;
+        QLineEdit* graphtests::*box;
+        const char* watch;
+        const char* in_force;  // what the instruments have from the load
+        const char* good;
+        const char* sent;
+    } runs[] = {
+        {"Level", &graphtests::Level, "send 13 TRGLVL", "send 13 TRGLVL 1,-15", "-20", "send 13 TRGLVL 1,-20"},
+        {"RF Level", &graphtests::Pwr_Setting, "send 5 RF1; L1", "send 5 RF1; L1 0.0 DM", "-35", "send 5 RF1; L1 -35 DM"},
+        {"Pulse Period", &graphtests::Pulse_Period, "send 5 PER", "send 5 PER 1.0 MS", "2", "send 5 PER 2 MS"},
+        {"Pulse Width", &graphtests::Pulse_Width, "send 5 PW", "send 5 PW 0.10 MS", "0.5", "send 5 PW 0.5 MS"},
+        {"AM Depth", &graphtests::Mod_Depth, "send 5 ADP1", "send 5 ADP1 10.0 PCT", "30", "send 5 ADP1 30 PCT"},
+        {"AM Rate", &graphtests::Mod_Rate, "send 5 AMR", "send 5 AMR 10.0 KH", "2.5", "send 5 AMR 2.5 KH"},
+    };
+    for (const auto& r : runs) {
+        EntryPath row{QStringLiteral("profile / %1 / Enter, then Run Continuously").arg(r.name), entered_then_run(r.box),
+                      {{r.good, {r.sent, r.sent}}}, {}};
+        row.watch = QStringList{r.watch};
+        row.refused_sends = QStringList{r.in_force};
+        rows.push_back(row);
+    }
     return rows;
 }

@@ -99,6 +99,32 @@ PathRun fixed_offset()
                    std::make_shared<std::pair<decltype(s), decltype(dialog)>>(s, dialog)};
 }
 
+// A box holding the text as the window finds it (no change sent), then a set-up: a sweep type or the
+// level sweep chosen.
+using Choice = QRadioButton* (*)(srcswp*);
+QRadioButton* analog(srcswp* w) { return w->Sweep_Type[0]; }
+QRadioButton* stepped(srcswp* w) { return w->Sweep_Type[2]; }
+QRadioButton* level_sweep(srcswp* w) { return w->Level_type[1]; }
+
+std::function<PathRun()> set_up_with(QLineEdit* srcswp::*box, Choice choice)
+{
+    return [box, choice] {
+        auto s = sweep_session();
+        srcswp* w = s->window;
+        QLineEdit* edit = w->*box;
+        QRadioButton* button = choice(w);
+        return PathRun{&s->tb,
+                       [edit, button](const QString& t) {
+                           {
+                               const QSignalBlocker quiet(edit);
+                               edit->setText(t);
+                           }
+                           button->click();
+                       },
+                       [edit] { return edit->text(); }, s};
+    };
+}
+
 struct BoxRow {
     const char* name;
     QLineEdit* srcswp::*box;
@@ -150,6 +176,51 @@ std::vector<EntryPath> sweep_paths()
         for (const auto& [event_name, event] : done)
             rows.push_back({QStringLiteral("source sweep / %1 / %2").arg(r.name, event_name),
                             sweep_box(r.box, event, r.level_sweep), r.good, r.refused});
+
+    // The set-ups: each box's command, and a range with its other end, only as the rule lets them out.
+    struct SetUp {
+        const char* name;
+        QLineEdit* srcswp::*box;
+        Choice choice;
+        QStringList watch;
+        std::pair<QString, QStringList> good;
+        QStringList refused;
+    };
+    const QStringList analog_range{"send 5 F1 ", "send 5 F2 ", "send 13 SRCSTFRQ"};
+    const QStringList level_range{"send 5 RF0 L1 ", "send 5 L2 ", "send 13 SRCSTPWR"};
+    const SetUp set_ups[] = {
+        {"Analog Start / Analog set-up", &srcswp::Freq_analog_start, analog, analog_range,
+         {"3", {"send 5 F1 3GH", "send 5 F2 4GH", "send 13 SRCSTFRQ 3GHz;SRCSPFRQ 4GHz"}}, {"4", "0"}},
+        {"Analog Stop / Analog set-up", &srcswp::freq_analog_stop, analog, analog_range,
+         {"5", {"send 5 F1 2GH", "send 5 F2 5GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 5GHz"}}, {"2", "111"}},
+        {"Analog Time / Analog set-up", &srcswp::freq_analog_time, analog, {"send 5 SWT"},
+         {"0.5", {"send 5 SWT0.5SEC"}}, {"0", "1001"}},
+        {"Level / Analog set-up", &srcswp::Level_Level, analog, {"send 5 L1 "},
+         {"-20", {"send 5 L1 -20DM"}}, {"-151", "51"}},
+        {"Step Start / Step set-up", &srcswp::freq_step_start, stepped, analog_range,
+         {"1.5", {"send 5 F1 1.5GH", "send 5 F2 2GH", "send 13 SRCSTFRQ 1.5GHz;SRCSPFRQ 2GHz"}}, {"2", "-1"}},
+        {"Step Steps / Step set-up", &srcswp::freq_step_steps, stepped, {"send 5 SNS"},
+         {"20", {"send 5 SNS 20SPS"}}, {"0.5", "2.5", "1e-300", "100001"}},
+        {"Step Dwell / Step set-up", &srcswp::freq_step_dwell, stepped, {"send 5 SDT"},
+         {"0.01", {"send 5 SDT 0.01SEC"}}, {"0"}},
+        {"CW Frequency / Level Sweep set-up", &srcswp::freq_cw_freq, level_sweep,
+         {"send 5 F1 ", "send 13 CFFRQ"}, {"3", {"send 5 F1 3GH", "send 13 CFFRQ A,3GHZ", "send 13 CFFRQ B,3GHZ"}}, {"0", "111"}},
+        {"Level Sweep Start / Level Sweep set-up", &srcswp::Level_sweep_start, level_sweep, level_range,
+         {"-20", {"send 5 RF0 L1 -20DM", "send 5 L2 10.00DM", "send 13 SRCSTPWR -20; SRCSPPWR 10.00"}}, {"20", "10", "-151"}},
+        {"Level Sweep Stop / Level Sweep set-up", &srcswp::level_sweep_stop, level_sweep, level_range,
+         {"5", {"send 5 RF0 L1 -10.00DM", "send 5 L2 5DM", "send 13 SRCSTPWR -10.00; SRCSPPWR 5"}}, {"-10", "51"}},
+        {"Level Sweep Steps / Level Sweep set-up", &srcswp::level_sweep_steps, level_sweep, {"send 5 PNS"},
+         {"20", {"send 5 PNS 20SPS LSP"}}, {"0.5", "2.5", "100001"}},
+        {"Level Sweep Dwell / Level Sweep set-up", &srcswp::level_sweep_dwell, level_sweep, {"send 5 PDT"},
+         {"0.01", {"send 5 PDT 0.01SEC"}}, {"0", "1001"}},
+    };
+    for (const SetUp& s : set_ups) {
+        EntryPath row{QStringLiteral("source sweep / ") + s.name, set_up_with(s.box, s.choice), {s.good}, s.refused};
+        row.beeps = false;
+        row.puts_back = false;
+        row.watch = s.watch;
+        rows.push_back(row);
+    }
 
     // The graph's axis boxes.
     rows.push_back({"source sweep / x-axis start / Enter", sweep_box(&srcswp::left_x_axis, type_and_enter),
