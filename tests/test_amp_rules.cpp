@@ -72,6 +72,7 @@ void AmpRulesTest::frequency_plans_and_refusals()
         {"-5", "2", "0.1", {}, "Please enter a start frequency greater than 0."},
         {"0", "2", "0.1", {}, "Please enter a start frequency greater than 0."},
         {"1", "1.79769313486232E+308", "0.1", {}, "Please enter a stop frequency greater than 0."},
+        {"1", "1e300", "0.1", {}, "Please enter a stop frequency of at most 110 GHz."},
         {"1", "", "0.1", {}, "Please enter a stop frequency greater than 0."},
         {"1", "2e", "0.1", {}, "Please enter a stop frequency greater than 0."},
         {"1", "2", "0.1.1", {}, "Please enter a frequency step greater than 0."},
@@ -88,7 +89,8 @@ void AmpRulesTest::frequency_plans_and_refusals()
     // 5000 steps are allowed: 5001 points.
     QCOMPARE(frequency_plan("1", "101", "0.02").frequencies.size(), std::size_t(5001));
     // No frequency of a run passes the top of the kind, 110 GHz.
-    QCOMPARE(frequency_plan("1", "110.5", "1").refusal->text, QString("Please enter a stop frequency greater than 0."));
+    QCOMPARE(frequency_plan("1", "110.5", "1").refusal->text, QString("Please enter a stop frequency of at most 110 GHz."));
+    QCOMPARE(single_plan("111").refusal->text, QString("Please enter a start frequency of at most 110 GHz."));
     QCOMPARE(frequency_plan("1", "110", "1").frequencies.back(), 110.0);
     // A single frequency: the start box alone, by the same rule; the commands carry the trimmed text.
     for (const char* bad : {"abc", "1;*RST", "-5", "0", "1e999", "", "1e-400"})

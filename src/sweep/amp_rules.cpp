@@ -38,6 +38,16 @@ namespace {
 const Refusal kStartRefusal{QStringLiteral("Please enter a start frequency greater than 0."), QStringLiteral("Start frequency")};
 const Refusal kStopRefusal{QStringLiteral("Please enter a stop frequency greater than 0."), QStringLiteral("Stop frequency")};
 
+// A frequency above every instrument's top is refused with the top named, anything else as not above 0.
+Refusal refusal_of(const QString& text, const Refusal& not_above_zero)
+{
+    const QString number = entry::trimmed(text);
+    if (!numtext::is_well_formed_number(number) || numtext::val(number) <= meter_limits::kFrequencyGhz.high)
+        return not_above_zero;
+    return Refusal{not_above_zero.text.section(QLatin1Char(' '), 0, 4) + QStringLiteral(" of at most 110 GHz."),
+                   not_above_zero.title};
+}
+
 }  // namespace
 
 std::optional<Measured> measure(const float* trace, double left, double right)
@@ -65,7 +75,7 @@ Plan single_plan(const QString& start_text)
         plan.start = start->text;
         plan.frequencies.push_back(start->value);
     } else {
-        plan.refusal = kStartRefusal;
+        plan.refusal = refusal_of(start_text, kStartRefusal);
     }
     return plan;
 }
@@ -82,7 +92,7 @@ Plan frequency_plan(const QString& start_text, const QString& stop_text, const Q
     // No frequency of the run may pass the kind's top; the start and step are held below the stop.
     const auto stop_number = entry::sendable(stop_text, entry::Limits{-FLT_MAX, meter_limits::kFrequencyGhz.high});
     if (!stop_number) {
-        plan.refusal = kStopRefusal;
+        plan.refusal = refusal_of(stop_text, kStopRefusal);
         return plan;
     }
     const auto step_number = entry::sendable(step_text, meter_limits::kFrequencyGhz);
