@@ -48,3 +48,5 @@ std::vector<EntryPath> gsm_paths();
 // The events that send a box's text.
 void type_and_enter(QLineEdit* box, const QString& text);
 void type_and_leave(QLineEdit* box, const QString& text);
+// The user typing over the box's text one key at a time.
+void type_keys(QLineEdit* box, const QString& text);

@@ -24,13 +24,6 @@ std::function<PathRun()> profile_box(QLineEdit* graphtests::*box, Event event)
     };
 }
 
-// The user typing over the box's text one key at a time.
-void type_keys(QLineEdit* box, const QString& text)
-{
-    box->clear();
-    QTest::keyClicks(box, text);
-}
-
 // The box's text entered, then Run Continuously for one trace: the run sends the settings again.
 std::function<PathRun()> entered_then_run(QLineEdit* graphtests::*box)
 {

@@ -20,6 +20,12 @@ void type_and_leave(QLineEdit* box, const QString& text)
     QApplication::sendEvent(box, &out);
 }
 
+void type_keys(QLineEdit* box, const QString& text)
+{
+    box->clear();
+    QTest::keyClicks(box, text);
+}
+
 namespace {
 
 using Event = void (*)(QLineEdit*, const QString&);

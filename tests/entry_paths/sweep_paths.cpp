@@ -141,7 +141,7 @@ std::vector<EntryPath> sweep_paths()
     // Boxes that send as they are typed, and on Enter and leaving.
     const BoxRow typed[] = {
         {"Analog Start", &srcswp::Freq_analog_start, {{"3", {"send 5 F1 3GH", "send 13 SRCSTFRQ 3GHz;SRCSPFRQ 4GHz"}}},
-         {"4", "5", "0", "-1"}},
+         {"4", "5", "1E+01", "0", "-1"}},
         {"Analog Stop", &srcswp::freq_analog_stop, {{" 5 ", {"send 5 F2 5GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 5GHz"}}},
          {"2", "1", "110.5"}},
         {"Analog Time", &srcswp::freq_analog_time, {{"0.5", {"send 5 SWT 0.5SEC"}}}, {"0", "-1", "1001"}},
@@ -172,6 +172,12 @@ std::vector<EntryPath> sweep_paths()
         for (const auto& [event_name, event] : done)
             rows.push_back({QStringLiteral("source sweep / %1 / %2").arg(r.name, event_name), sweep_box(r.box, event),
                             r.good, r.refused});
+    // A level on its way to being typed never reaches the output ("-3" on the way to -35).
+    for (const BoxRow& r : levels) {
+        EntryPath typing{QStringLiteral("source sweep / %1 / typing").arg(r.name), sweep_box(r.box, type_keys, r.level_sweep),
+                         {{"-35", {}}, {"5", {}}}, r.refused, false, false};
+        rows.push_back(typing);
+    }
     for (const BoxRow& r : levels)
         for (const auto& [event_name, event] : done)
             rows.push_back({QStringLiteral("source sweep / %1 / %2").arg(r.name, event_name),
