@@ -21,22 +21,27 @@ void add(QStringList& out, const char* prefix, const QString& text, const char* 
         out << *c;
 }
 
-// Appends the two ends of a range, each prefix + its box's trimmed text + suffix, only together: both
-// sendable and the start below the stop. At the window's load two empty boxes go out as they stand.
+// The texts of a range's two ends that may go out together: both sendable, the start below the stop. At
+// the window's load two empty boxes go out as they stand.
+std::optional<std::pair<QString, QString>> sendable_ends(const QString& start, const QString& stop,
+                                                         const entry::Limits& limits, bool at_load)
+{
+    if (at_load && start.isEmpty() && stop.isEmpty())
+        return std::make_pair(QString(), QString());
+    const auto r = entry::sendable_range(start, stop, limits);
+    if (!r)
+        return std::nullopt;
+    return std::make_pair(r->start.text, r->stop.text);
+}
+
+// Appends the two ends of a range, each prefix + its box's trimmed text + suffix, only together.
 void add_range(QStringList& out, const char* start_prefix, const QString& start, const char* start_suffix,
                const char* stop_prefix, const QString& stop, const char* stop_suffix, const entry::Limits& limits,
                bool at_load)
 {
-    QString a, b;
-    if (!(at_load && start.isEmpty() && stop.isEmpty())) {
-        const auto r = entry::sendable_range(start, stop, limits);
-        if (!r)
-            return;
-        a = r->start.text;
-        b = r->stop.text;
-    }
-    out << QLatin1String(start_prefix) + a + QLatin1String(start_suffix)
-        << QLatin1String(stop_prefix) + b + QLatin1String(stop_suffix);
+    if (const auto ends = sendable_ends(start, stop, limits, at_load))
+        out << QLatin1String(start_prefix) + ends->first + QLatin1String(start_suffix)
+            << QLatin1String(stop_prefix) + ends->second + QLatin1String(stop_suffix);
 }
 
 // The meter's range command of the sweep in use, both ends carried, the start below the stop.
@@ -47,14 +52,10 @@ std::optional<QString> range_command(const SweepFields& f, bool level_sweep, int
         return std::nullopt;
     const QString& start = level_sweep ? f.level_start : sweep_type == Step ? f.step_start : f.analog_start;
     const QString& stop = level_sweep ? f.level_stop : sweep_type == Step ? f.step_stop : f.analog_stop;
-    QString a, b;
-    if (!(at_load && start.isEmpty() && stop.isEmpty())) {
-        const auto r = entry::sendable_range(start, stop, level_sweep ? kLevel : kFrequency);
-        if (!r)
-            return std::nullopt;
-        a = r->start.text;
-        b = r->stop.text;
-    }
+    const auto ends = sendable_ends(start, stop, level_sweep ? kLevel : kFrequency, at_load);
+    if (!ends)
+        return std::nullopt;
+    const auto& [a, b] = *ends;
     if (level_sweep)
         return QStringLiteral("SRCSTPWR ") + a + QStringLiteral("; SRCSPPWR ") + b;
     return QStringLiteral("SRCSTFRQ ") + a + QStringLiteral("GHz;SRCSPFRQ ") + b + QStringLiteral("GHz");
@@ -191,8 +192,9 @@ QString x_axis_label(bool level_sweep, bool left)
 std::optional<float> x_axis_entry(bool level_sweep, bool left, const QString& text, double other_end)
 {
     const entry::Limits& limits = level_sweep ? kLevel : kFrequency;
+    // What the rule lets out a single holds.
     const auto n = entry::sendable(text, limits);
-    if (!n || !entry::fits_single(n->value, limits))
+    if (!n)
         return std::nullopt;
     const float v = float(n->value);
     if (left ? !(v < other_end) : !(other_end < v))
