@@ -3,6 +3,16 @@
 #include "platform/platform.h"
 #include "platform/prompts.h"
 
+#include <QFocusEvent>
+
+bool left_by_user(const QEvent* event)
+{
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    const Qt::FocusReason reason = static_cast<const QFocusEvent*>(event)->reason();
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
+}
+
 bool SentText::commit(bool sendable)
 {
     if (sendable) {

@@ -7,6 +7,12 @@
 #include <QString>
 #include <optional>
 
+class QEvent;
+
+// The event is the user moving on from a box (Tab, a click elsewhere): focus lost, and not to a menu or
+// another application.
+bool left_by_user(const QEvent* event);
+
 class SentText {
 public:
     SentText() = default;

@@ -464,12 +464,8 @@ bool graphtests::eventFilter(QObject* watched, QEvent* event)
         SSTab1_MouseMove();
     if ((watched == form_ || watched == Pulse_Graph_Frame) && event->type() == QEvent::MouseMove)
         Form_MouseMove();
-    if (watched == Pwr_Setting && event->type() == QEvent::FocusOut) {
-        // Focus leaving for a menu or another application is not the user moving on from the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && !unloaded())
-            guarded([this] { Pwr_Setting_LostFocus(); });
-    }
+    if (watched == Pwr_Setting && left_by_user(event) && !unloaded())
+        guarded([this] { Pwr_Setting_LostFocus(); });
     return ModeWindow::eventFilter(watched, event);
 }
 

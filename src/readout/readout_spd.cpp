@@ -287,15 +287,11 @@ void readout_spd::set_run_menus(bool running)
 
 bool readout_spd::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut && (watched == Trigger_Delay_Box || watched == Trigger_Width_Box)) {
-        // Focus leaving for a menu or another application is not the user moving on from the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && menuBar()->isEnabled()) {
-            if (watched == Trigger_Delay_Box)
-                Trigger_Delay_Box_Done();
-            else
-                Trigger_Width_Box_Done();
-        }
+    if ((watched == Trigger_Delay_Box || watched == Trigger_Width_Box) && left_by_user(event) && menuBar()->isEnabled()) {
+        if (watched == Trigger_Delay_Box)
+            Trigger_Delay_Box_Done();
+        else
+            Trigger_Width_Box_Done();
     }
     return ModeWindow::eventFilter(watched, event);
 }

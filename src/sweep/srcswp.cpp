@@ -446,11 +446,9 @@ bool srcswp::eventFilter(QObject* watched, QEvent* event)
         Frame1_MouseMove();
     else if (event->type() == QEvent::MouseMove && watched == Frame2)
         Frame2_MouseMove();
-    else if (event->type() == QEvent::FocusOut && !unloaded()) {
-        // Focus leaving for a menu or another application is not the user moving on from the box.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    else if (left_by_user(event) && !unloaded()) {
         const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
-        if (box != boxes_.end() && reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+        if (box != boxes_.end())
             guarded([this, which = Box(box - boxes_.begin())] { box_done(which); });
     }
     return ModeWindow::eventFilter(watched, event);
