@@ -6,6 +6,8 @@ file(CHMOD "${root}/runtime" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_
 set(ENV{XDG_CONFIG_HOME} "${root}/config")
 set(ENV{XDG_RUNTIME_DIR} "${root}/runtime")
 set(ENV{PELMORA_TEST_OUTPUT} "${WORK_DIR}")
+# The test's own fontconfig file and cache go here (tests/support/test_environment.cpp sets the rest).
+set(ENV{PELMORA_TEST_RUN_DIR} "${root}")
 execute_process(COMMAND "${TEST_BINARY}" WORKING_DIRECTORY "${WORK_DIR}" RESULT_VARIABLE rc)
 file(REMOVE_RECURSE "${root}")
 if(NOT rc EQUAL 0)

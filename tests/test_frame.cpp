@@ -6,6 +6,7 @@
 #include "frame/window_fit.h"
 #include "link/globals.h"
 #include "platform/platform.h"
+#include "support/child_process.h"
 #include "support/event_loop.h"
 #include "support/mode_session.h"
 #include "support/test_bench.h"
@@ -19,6 +20,7 @@
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
@@ -43,9 +45,17 @@ void store_full_config(MemorySettingsStore& s, const QString& comms = QStringLit
     s.write("GPIB", "Tolmare Synth", "True");
 }
 
-// Runs the named test of this program again, alone, on an offscreen screen of the given size.
+// Runs the named test of this program again, alone, on an offscreen screen of the given size. A copy that
+// still lacks that screen fails, naming the one it has, rather than starting another.
 void run_again_on_screen(QSize screen, const char* test)
 {
+    const auto size_text = [](QSize s) { return QStringLiteral("%1 x %2").arg(s.width()).arg(s.height()); };
+    if (is_run_again()) {
+        const QScreen* got = QGuiApplication::primaryScreen();
+        QFAIL(qPrintable(QStringLiteral("run again for a screen of %1, but its screen is %2 (available %3)")
+                             .arg(size_text(screen), size_text(got->size()),
+                                  size_text(got->availableGeometry().size()))));
+    }
     QTemporaryDir dir;
     QFile config(dir.filePath("screen.json"));
     QVERIFY(config.open(QIODevice::WriteOnly));
@@ -54,13 +64,11 @@ void run_again_on_screen(QSize screen, const char* test)
                      .arg(screen.height())
                      .toUtf8());
     config.close();
-    QProcess again;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName());
-    again.setProcessEnvironment(env);
-    again.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(test)});
-    QVERIFY(again.waitForFinished(60000));
-    QVERIFY2(again.exitCode() == 0, again.readAllStandardOutput().constData());
+    const RunAgain again = run_this_test_again({QString::fromLatin1(test)}, env);
+    QVERIFY2(again.finished, again.output.constData());
+    QVERIFY2(again.exit_code == 0, again.output.constData());
 }
 
 }  // namespace
@@ -712,7 +720,8 @@ void FrameTest::help_window_texts()
 
 void FrameTest::help_texts_keep_their_columns()
 {
-    // The shipped texts line up their columns with spaces: a fixed-pitch font, and no line wrapped.
+    // The shipped texts line up their columns with spaces: every character of a text as wide as a space
+    // in the window's font (whatever the font says of its pitch), and no line wrapped.
     TestBench tb(TestBench::Link::None);
     Help_Window::set_program_folder(QString(PELMORA_HELP_SOURCE_DIR));
     sorvdemo main;
@@ -722,7 +731,15 @@ void FrameTest::help_texts_keep_their_columns()
         Help_Window h;
         h.show();
         QVERIFY(QTest::qWaitForWindowExposed(&h));
-        QVERIFY2(QFontInfo(h.Text1->font()).fixedPitch(), name);
+        const QFontMetricsF metrics(h.Text1->font());
+        const qreal space = metrics.horizontalAdvance(QLatin1Char(' '));
+        QString other_widths;
+        for (const QChar c : h.Text1->toPlainText())
+            if (c != QLatin1Char('\n') && !other_widths.contains(c) &&
+                qAbs(metrics.horizontalAdvance(QString(c)) - space) > 0.01)
+                other_widths += c;
+        QVERIFY2(other_widths.isEmpty(), qPrintable(QStringLiteral("%1 in %2: not %3 px wide: %4")
+            .arg(name, QFontInfo(h.Text1->font()).family()).arg(space).arg(other_widths)));
         QAbstractTextDocumentLayout* layout = h.Text1->document()->documentLayout();
         for (QTextBlock b = h.Text1->document()->begin(); b.isValid(); b = b.next()) {
             layout->blockBoundingRect(b);

@@ -10,6 +10,7 @@
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "support/child_process.h"
 #include "support/event_loop.h"
 #include "support/serial_line.h"
 
@@ -60,6 +61,7 @@ struct Tool {
         if (!dir.isValid() || sim.isEmpty() || !QFileInfo(sim).isExecutable())
             return;
         carrier = dir.filePath("carrier");
+        end_with_this_process(process);
         process.start(sim, {"--modem", "--carrier-file", carrier, "--dial-ms", "2000", "--model", "RQ5812K",
                             "--version", "2.10", "--seconds", "120"});
         if (!process.waitForStarted(5000))

@@ -429,8 +429,11 @@ void ProfileStatsTest::printed_page()
                                  "Delta Pwr: 39.000dB"})
             QVERIFY2(text.simplified().contains(s), qPrintable(QString(s) + " not in:\n" + text));
         const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
-        if (!pdftoppm.isEmpty())
-            QProcess::execute(pdftoppm, {"-png", "-r", "60", "-singlefile", pdf, output_path("profile_page")});
+        if (!pdftoppm.isEmpty()) {
+            QProcess picture;
+            picture.start(pdftoppm, {"-png", "-r", "60", "-singlefile", pdf, output_path("profile_page")});
+            picture.waitForFinished(20000);
+        }
     }
 
     // A power axis without height cannot be laid out.

@@ -1,10 +1,14 @@
 #pragma once
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
+#include <QTest>
 #include <functional>
+#include <memory>
 
 // The program's own event loop, a few rounds: events, then the objects let go of with deleteLater.
 inline void run_event_loop()
@@ -24,17 +28,33 @@ inline void settle_events()
     }
 }
 
-// Runs f against the modal dialog that opens next (the event loop may run before it opens).
-inline void on_next_modal(std::function<void(QWidget*)> f)
+// Runs f against the modal dialog that opens next (the event loop may run before it opens). A dialog
+// that f leaves open after a failed check is closed, so the test goes on to report it rather than wait
+// for ever; a dialog that never opens is waited for at most max_ms.
+inline void on_next_modal(std::function<void(QWidget*)> f, int max_ms = 30000)
 {
     auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, [poll, f] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, f, since, max_ms] {
         QWidget* w = QApplication::activeModalWidget();
-        if (!w)
+        if (!w) {
+            if (since->elapsed() > max_ms) {
+                poll->stop();
+                poll->deleteLater();
+                qWarning("on_next_modal: no modal window opened within %d ms", max_ms);
+            }
             return;
+        }
         poll->stop();
         poll->deleteLater();
         f(w);
+        if (QTest::currentTestFailed() && QApplication::activeModalWidget() == w) {
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+        }
     });
     poll->start(0);
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "support/child_process.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QString>
@@ -12,6 +14,7 @@ public:
         process_.setProgram(qEnvironmentVariable("PELMORA_SIM_BINARY"));
         process_.setArguments(QStringList{QStringLiteral("--seconds"), QStringLiteral("60")} + args);
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        end_with_this_process(process_);
         process_.start();
         if (!process_.waitForStarted(5000))
             return;
