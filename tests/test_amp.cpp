@@ -321,7 +321,7 @@ void AmpTest::offset_window()
     QCOMPARE(tb.prompts.calls[0].text, QString("Do you wish to use an Offset Table with Sensor A?"));
     QCOMPARE(tb.prompts.calls[0].title, QString("Gain/Comp Test over frequency range"));
     QCOMPARE(tb.prompts.calls[1].title, QString("Offset Table Number for Sensor A"));
-    QVERIFY(tb.prompts.boxes().contains("Offset table numbers run from 0 to 32767."));
+    QVERIFY(tb.prompts.boxes().contains("Offset table numbers are whole numbers from 0 to 32767."));
     QCOMPARE(tb.prompts.calls.back().title, QString("Fixed offset value"));
     // Configuration 2: no offset for sensor B.
     window.Config->setCurrentIndex(1);
@@ -377,7 +377,7 @@ void AmpTest::offset_answers()
         QStringList sent;
         const char* box;
     };
-    const char* no_table = "Offset table numbers run from 0 to 32767.";
+    const char* no_table = "Offset table numbers are whole numbers from 0 to 32767.";
     const char* no_offset = "The fixed offset must be a number of dB.";
     const QStringList off{"OFFTYP A, OFF"};
     const Case cases[] = {

@@ -13,6 +13,42 @@ bool left_by_user(const QEvent* event)
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
 }
 
+namespace {
+
+class PutBackWhenLeft : public QObject {
+public:
+    PutBackWhenLeft(QLineEdit* box, std::function<bool(const QString&)> takes, std::function<QString()> in_force)
+        : QObject(box), box_(box), takes_(std::move(takes)), in_force_(std::move(in_force))
+    {
+        box->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == box_ && left_by_user(event)) {
+            const QString shown = in_force_();
+            if (box_->text() != shown && !takes_(box_->text())) {
+                platform().prompts->beep();
+                box_->setText(shown);
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* box_;
+    std::function<bool(const QString&)> takes_;
+    std::function<QString()> in_force_;
+};
+
+}  // namespace
+
+void put_back_when_left(QLineEdit* box, std::function<bool(const QString&)> takes, std::function<QString()> in_force)
+{
+    new PutBackWhenLeft(box, std::move(takes), std::move(in_force));
+}
+
 bool SentText::commit(bool sendable)
 {
     if (sendable) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QEvent;
@@ -12,6 +13,11 @@ class QEvent;
 // The event is the user moving on from a box (Tab, a click elsewhere): focus lost, and not to a menu or
 // another application.
 bool left_by_user(const QEvent* event);
+
+// Leaving a box (left_by_user) with a text its Enter would refuse beeps and shows again the text in force,
+// as every box of a window does when left; a text it would take stays for Enter. The rule lives as long as
+// the box.
+void put_back_when_left(QLineEdit* box, std::function<bool(const QString&)> takes, std::function<QString()> in_force);
 
 class SentText {
 public:

@@ -33,13 +33,13 @@ Share share_of(const FrameDescription& frame)
 // A slot's width in microseconds: above 0; the frame it makes is held to the meter's collection period.
 constexpr entry::Limits kSlotWidthUs{0.0, FLT_MAX, true};
 
-// A typed whole number as the configuration stores it (16-bit, halves to even); none when not a number.
-std::optional<int> whole_number(const QString& text)
+// A typed count from low to high; none when it is not one whole number there ("8.4" slots are not 8).
+std::optional<int> whole_number(const QString& text, int low, int high)
 {
-    const auto n = entry::sendable(text, {-32768.5, 32767.5});
+    const auto n = entry::sendable(text, {double(low), double(high), false, true});
     if (!n)
         return std::nullopt;
-    return numtext::cint(n->value);
+    return int(n->value);
 }
 
 // One frame in ms, as the period command writes it.
@@ -129,8 +129,8 @@ ConfigTexts config_texts(const FrameDescription& frame)
 std::variant<FrameDescription, Refusal> parse_config(const ConfigTexts& texts)
 {
     FrameDescription f;
-    const auto slot_count = whole_number(texts.slot_count);
-    if (!slot_count || *slot_count < 1 || *slot_count > kPoints)
+    const auto slot_count = whole_number(texts.slot_count, 1, kPoints);
+    if (!slot_count)
         return Refusal{QStringLiteral("The number of slots must be a whole number from 1 to 200."), 0};
     f.gsm_slots = *slot_count;
     const auto width = entry::sendable(texts.width, kSlotWidthUs);
@@ -144,12 +144,12 @@ std::variant<FrameDescription, Refusal> parse_config(const ConfigTexts& texts)
                            ? QStringLiteral("The slot width is too large for a frame period the meter can take.")
                            : QStringLiteral("The slot width is too small for a frame period the meter can take."),
                        1};
-    const auto in = whole_number(texts.exclude_in);
-    if (!in || *in < 0 || *in > 100)
+    const auto in = whole_number(texts.exclude_in, 0, 100);
+    if (!in)
         return Refusal{QStringLiteral("Exclude in must be a whole number of percent from 0 to 100."), 2};
     f.gsm_exclude_start = *in;
-    const auto out = whole_number(texts.exclude_out);
-    if (!out || *out < 0 || *out > 100)
+    const auto out = whole_number(texts.exclude_out, 0, 100);
+    if (!out)
         return Refusal{QStringLiteral("Exclude out must be a whole number of percent from 0 to 100."), 3};
     f.gsm_exclude_end = *out;
     for (int i = 0; i < f.gsm_slots; ++i)

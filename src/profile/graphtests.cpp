@@ -5,6 +5,7 @@
 #include "frame/about_window.h"
 #include "frame/fixed_label.h"
 #include "frame/key_preview.h"
+#include "frame/meter_limits.h"
 #include "frame/meter_routines.h"
 #include "frame/form_area.h"
 #include "frame/sorvdemo.h"
@@ -22,6 +23,7 @@
 #include "profile/graphtests_shared.h"
 #include "profile/profile_graph.h"
 #include "profile/profile_settings.h"
+#include "util/entry_rule.h"
 #include "util/number_text.h"
 
 #include <QApplication>
@@ -329,6 +331,22 @@ void graphtests::build_tabs()
     width_sent_ = SentText(Pulse_Width);
     depth_sent_ = SentText(Mod_Depth);
     rate_sent_ = SentText(Mod_Rate);
+    // Left with a text Enter would refuse, each box shows again what the instruments have.
+    const auto taken_by = [](auto command) { return [command](const QString& t) { return command(t).has_value(); }; };
+    const auto trigger_level_taken = [](const QString& t) {
+        return entry::sendable(t, meter_limits::kTriggerLevelDbm).has_value();
+    };
+    put_back_when_left(Level, trigger_level_taken, [this] { return level_sent_.text(); });
+    put_back_when_left(Pulse_Period, taken_by(&profile_settings::pulse_period_command),
+                       [this] { return period_sent_.text(); });
+    put_back_when_left(Pulse_Width, taken_by(&profile_settings::pulse_width_command),
+                       [this] { return width_sent_.text(); });
+    put_back_when_left(Mod_Depth, taken_by(&profile_settings::mod_depth_command), [this] { return depth_sent_.text(); });
+    put_back_when_left(Mod_Rate, taken_by(&profile_settings::mod_rate_command), [this] { return rate_sent_.text(); });
+    const auto ms = [](const QString& t) { return profile_settings::accept_ms_box(numtext::val(t)); };
+    put_back_when_left(sample_delay_data, ms, [this] { return profile_settings::ms_box_text(sample_delay_ms); });
+    put_back_when_left(gate_width_data, ms, [this] { return profile_settings::ms_box_text(gate_width_ms); });
+    put_back_when_left(DDP, ms, [this] { return profile_settings::ms_box_text(display_delay_ms); });
     Pwr_Setting->installEventFilter(this);
     connect(TrigSource, &QComboBox::activated, this, guarded_slot([this] { TrigSource_Click(); }));
     for (int i = 0; i < 2; ++i)
@@ -399,6 +417,18 @@ void graphtests::build_graph_frames()
     enter(top_y_axis, &graphtests::top_y_axis_KeyPress);
     enter(bottom_y_axis, &graphtests::bottom_y_axis_KeyPress);
     enter(right_x_axis, &graphtests::right_x_axis_KeyPress);
+    // Left with a value Enter would refuse, an axis box shows the axis in force again.
+    const auto y_top_taken = [this](const QString& t) {
+        return profile_graph::accept_y_top(profile_graph::y_box_value(t), y_bottom);
+    };
+    const auto y_bottom_taken = [this](const QString& t) {
+        return profile_graph::accept_y_bottom(profile_graph::y_box_value(t), y_top);
+    };
+    put_back_when_left(top_y_axis, y_top_taken, [this] { return profile_graph::y_axis_label_text(y_top); });
+    put_back_when_left(bottom_y_axis, y_bottom_taken, [this] { return profile_graph::y_axis_label_text(y_bottom); });
+    put_back_when_left(
+        right_x_axis, [this](const QString& t) { return profile_graph::x_span(t, x_left_edge_ms).has_value(); },
+        [this] { return profile_graph::x_axis_span_text(capture_span_ms); });
 
     PDF_Graph_Frame = new QFrame(form_);
     PDF_Graph_Frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);

@@ -200,9 +200,7 @@ void graphtests::y_box_entered(int key_code, QLineEdit* box, float& value, bool 
     if (key_code != kEnter)
         return;
     const Hourglass hourglass;
-    // Compared as the scale keeps it: a bottom that is the top as a single is no scale.
-    const double typed = numtext::val(box->text());
-    const double v = std::abs(typed) <= double(FLT_MAX) ? double(float(typed)) : typed;
+    const double v = profile_graph::y_box_value(box->text());
     if (accept(v, other)) {
         value = float(v);
         update_y_axis();

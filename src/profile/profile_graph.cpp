@@ -39,6 +39,13 @@ bool accept_y_top(double v, double bottom) { return bottom < v && v < 30; }
 bool accept_y_bottom(double v, double top) { return -50 < v && v < top; }
 bool accept_x_span(double v, double left_ms) { return left_ms < v && v <= 7000; }
 
+double y_box_value(const QString& box_text)
+{
+    // Compared as the scale keeps it: a bottom that is the top as a single is no scale.
+    const double typed = numtext::val(box_text);
+    return std::abs(typed) <= double(FLT_MAX) ? double(float(typed)) : typed;
+}
+
 std::optional<float> x_span(const QString& box_text, float left_ms)
 {
     const auto n = entry::sendable(box_text);

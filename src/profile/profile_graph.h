@@ -31,6 +31,8 @@ std::optional<QString> collection_period_command(float span_ms, float left_ms);
 bool accept_y_top(double v, double bottom);     // bottom < v < 30
 bool accept_y_bottom(double v, double top);     // -50 < v < top
 bool accept_x_span(double v, double left_ms);   // left < v <= 7000
+// A y-axis box's value as the scale keeps it (a single): Val of the text, so a text without a number is 0.
+double y_box_value(const QString& box_text);
 // The span the x-axis box's text sets: one number the rule lets out, accepted above, whose collection
 // period the meter takes; nothing otherwise.
 std::optional<float> x_span(const QString& box_text, float left_ms);

@@ -153,6 +153,10 @@ void readout_spd::build_controls()
     level_sent_ = SentText(Level);
     delay_sent_ = SentText(Trigger_Delay_Box);
     width_sent_ = SentText(Trigger_Width_Box);
+    // Delay and width send when left; the level, Enter only, shows again what the meter has when left refused.
+    put_back_when_left(
+        Level, [](const QString& t) { return entry::sendable(t, meter_limits::kTriggerLevelDbm).has_value(); },
+        [this] { return level_sent_.text(); });
     custom->setRowStretch(5, 1);
     Custom_frame->hide();
     sensors_row->addWidget(Custom_frame);

@@ -28,16 +28,16 @@ void choose_offset(const QString& sensor, bool frequency_run, int& kind, double&
                                            numtext::str_int(table).trimmed());
         if (answer.trimmed().isEmpty())
             return;
-        // The whole answer must be the number: "1;*RST" names no table.
-        const auto number = entry::sendable(answer);
-        const double v = number ? number->value : -1;
-        if (v < -0.5 || v >= 32767.5) {
-            p.message_box(QStringLiteral("Offset table numbers run from 0 to 32767."), Prompts::Buttons::Ok,
-                          Prompts::Icon::Exclamation, QStringLiteral("Offset Table Number for Sensor ") + sensor);
+        // The whole answer must be the number: "1;*RST" names no table, and "1.5" is not table 2.
+        const auto number = entry::sendable(answer, {0, 32767, false, true});
+        if (!number) {
+            p.message_box(QStringLiteral("Offset table numbers are whole numbers from 0 to 32767."),
+                          Prompts::Buttons::Ok, Prompts::Icon::Exclamation,
+                          QStringLiteral("Offset Table Number for Sensor ") + sensor);
             return;
         }
         kind = 2;
-        table = numtext::cint(v);
+        table = int(number->value);
         return;
     }
     const QString answer = p.input_box(QStringLiteral("Enter Fixed Offset Value in dBm"), QStringLiteral("Fixed offset value"),

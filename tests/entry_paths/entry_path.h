@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,12 +39,30 @@ struct EntryPath {
     // traffic that starts with these; a refused text may only send again what the instruments have.
     QStringList watch = {};
     QStringList refused_sends = {};
+    // What the control shows after a good text, where that is not the text as typed (the window writes
+    // the value in its own format).
+    // Nothing: not held here.
+    std::vector<std::pair<QString, std::optional<QString>>> shows = {};
+    // The box reads its text as its window always has (Val: a text without a number is 0), so only the
+    // row's own refused texts go through it, not those every path refuses.
+    bool own_texts_only = false;
 };
 
 std::vector<EntryPath> readout_paths();
 std::vector<EntryPath> profile_paths();
 std::vector<EntryPath> sweep_paths();
 std::vector<EntryPath> gsm_paths();
+std::vector<EntryPath> offset_table_paths();
+
+// A box of the TDMA configuration window typed into and OK (Cancel when refused), then one pass of a
+// run; the control shows what the frame in force gives that box.
+class frmGSMconfig;
+namespace gsm {
+struct ConfigTexts;
+}
+std::function<PathRun()> gsm_configured(QLineEdit* frmGSMconfig::*box, QString gsm::ConfigTexts::*shown);
+// The offset table number of sensor A answered in its box; the control is the table number in force.
+PathRun offset_table_answer();
 
 // The events that send a box's text.
 void type_and_enter(QLineEdit* box, const QString& text);

@@ -15,11 +15,17 @@ struct ProfileRun {
     ~ProfileRun() { close_window(w); }
 };
 
-std::function<PathRun()> profile_box(QLineEdit* graphtests::*box, Event event)
+// With first, that text entered before the row's texts.
+std::function<PathRun()> profile_box(QLineEdit* graphtests::*box, Event event, const char* first = nullptr)
 {
-    return [box, event] {
+    return [box, event, first] {
         auto r = std::make_shared<ProfileRun>();
         QLineEdit* edit = r->w->*box;
+        if (first) {
+            type_and_enter(edit, first);
+            r->tb.clear_log();
+            r->tb.prompts.clear();
+        }
         return PathRun{&r->tb, [edit, event](const QString& t) { event(edit, t); }, [edit] { return edit->text(); }, r};
     };
 }
@@ -76,10 +82,42 @@ std::vector<EntryPath> profile_paths()
                     {{"2.5", {"send 5 AMR 2.5 KH"}}},
                     {"0", "10001", "0;*RST"}});
     // The window has never beeped at a span it does not take: the box shows the span again.
-    rows.push_back({"profile / Graph Capture Period / Enter", profile_box(&graphtests::right_x_axis, type_and_enter),
-                    {{"7000", {"send 13 GRPRD  7"}}, {" 2.5", {"send 13 GRPRD  .0025"}}, {"1e-6", {"send 13 GRPRD  1E-09"}}},
-                    {"0", "-1", "7000.01", "1e-7", "1e-40"},
-                    false});
+    EntryPath span{"profile / Graph Capture Period / Enter", profile_box(&graphtests::right_x_axis, type_and_enter),
+                   {{"7000", {"send 13 GRPRD  7"}}, {" 2.5", {"send 13 GRPRD  .0025"}}, {"1e-6", {"send 13 GRPRD  1E-09"}}},
+                   {"0", "-1", "7000.01", "1e-7", "1e-40"},
+                   false};
+    span.shows = {{"7000", "7000.00"}, {" 2.5", "2.50"}, {"1e-6", "0.00"}};
+    rows.push_back(span);
+
+    // Left with a text its Enter would refuse, every box beeps and shows again what is in force; a text
+    // Enter would take stays for Enter, unsent.
+    const struct {
+        const char* name;
+        QLineEdit* graphtests::*box;
+        const char* good;
+        QStringList refused;
+        bool own_texts_only;
+        const char* first = nullptr;  // the load leaves the display delay's box as "0.0", unformatted
+    } left[] = {
+        {"Level", &graphtests::Level, "-20", {"-50.1", "120.01"}, false},
+        {"Pulse Period", &graphtests::Pulse_Period, "2", {"0", "100001"}, false},
+        {"Pulse Width", &graphtests::Pulse_Width, "0.5", {"0", "1e6"}, false},
+        {"AM Depth", &graphtests::Mod_Depth, "30", {"101", "-1"}, false},
+        {"AM Rate", &graphtests::Mod_Rate, "2.5", {"0", "10001"}, false},
+        {"Graph Capture Period", &graphtests::right_x_axis, "20", {"0", "7000.01"}, false},
+        // These read a text without a number as 0, which they take: only what is out of their range is refused.
+        {"sample delay", &graphtests::sample_delay_data, "0.5", {"1.0001", "-0.1", "1e39"}, true},
+        {"gate width", &graphtests::gate_width_data, "1", {"1.0001", "-0.1"}, true},
+        {"display delay", &graphtests::DDP, "abc", {"2", "-0.1"}, true, "0.25"},
+        {"y-axis top", &graphtests::top_y_axis, "10", {"30", "-50", "-60", "1e39"}, true},
+        {"y-axis bottom", &graphtests::bottom_y_axis, "-40", {"-50", "20", "25"}, true},
+    };
+    for (const auto& l : left) {
+        EntryPath row{QStringLiteral("profile / %1 / leaving the box").arg(l.name),
+                      profile_box(l.box, type_and_leave, l.first), {{l.good, {}}}, l.refused};
+        row.own_texts_only = l.own_texts_only;
+        rows.push_back(row);
+    }
     // Run Continuously sends every box again: only what was taken, whatever the box was given.
     const struct {
         const char* name;

@@ -60,5 +60,8 @@ std::vector<EntryPath> readout_paths()
     rows.push_back({"readout / Level / Enter", readout_box(&readout_spd::Level, type_and_enter),
                     {{"-50", {"send 13 TRGLVL 1,-50"}}, {" 25", {"send 13 TRGLVL 1, 25"}}},
                     {"-50.5", "120.5"}});
+    // The level goes out on Enter only; left with a text Enter refuses, it shows the level in force again.
+    rows.push_back({"readout / Level / leaving the box", readout_box(&readout_spd::Level, type_and_leave),
+                    {{"-20", {}}, {" 25", {}}}, {"-50.5", "120.5"}});
     return rows;
 }
