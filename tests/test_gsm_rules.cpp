@@ -153,7 +153,8 @@ void GsmRulesTest::configuration_texts_checked_data()
     QTest::addColumn<int>("out");
     QTest::addColumn<int>("field");
     QTest::newRow("defaults") << QStringList{"8", "575", "20", "10"} << 8 << 575.0f << 20 << 10 << -1;
-    QTest::newRow("blanks and halves") << QStringList{" 4 ", "577.5", "2.5", "0"} << 4 << 577.5f << 2 << 0 << -1;
+    QTest::newRow("blanks and halves") << QStringList{" 4 ", "577.5", "2", "0"} << 4 << 577.5f << 2 << 0 << -1;
+    QTest::newRow("half a percent") << QStringList{" 4 ", "577.5", "2.5", "0"} << 0 << 0.0f << 0 << 0 << 2;
     QTest::newRow("one slot, all but one point out") << QStringList{"1", "1", "99", "0"} << 1 << 1.0f << 99 << 0 << -1;
     QTest::newRow("no slots") << QStringList{"0", "575", "20", "10"} << 0 << 0.0f << 0 << 0 << 0;
     QTest::newRow("slots not a number") << QStringList{"eight", "575", "20", "10"} << 0 << 0.0f << 0 << 0 << 0;
