@@ -6,6 +6,7 @@
 #include "frame/sorvdemo.h"
 #include "gsm/frm_gsm.h"
 #include "gsm/frm_gsm_config.h"
+#include "gsm/gsm_layout.h"
 #include "link/globals.h"
 #include "platform/canvas.h"
 #include "sim/meter_gsm.h"
@@ -18,6 +19,8 @@
 #include "support/window_fixture.h"
 
 #include <QAction>
+#include <QFont>
+#include <QImage>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -113,6 +116,8 @@ private slots:
     void exit_close_box_and_main_window_during_a_run();
     void menus_during_a_run_and_settings_commands();
     void slot_under_the_mouse();
+    void slot_figures_drawn_whole_data();
+    void slot_figures_drawn_whole();
     void data_file_and_printed_page();
 };
 
@@ -472,6 +477,66 @@ void GsmTest::slot_under_the_mouse()
     settle_events();
 }
 
+void GsmTest::slot_figures_drawn_whole_data()
+{
+    QTest::addColumn<int>("slot_count");
+    QTest::addColumn<int>("stretch");  // of the window's font
+    QTest::addColumn<int>("rows");     // 0: left to the hover label, whatever the font
+    QTest::newRow("8") << 8 << 100 << 1;
+    QTest::newRow("16") << 16 << 100 << 2;
+    QTest::newRow("16, wide font") << 16 << int(QFont::SemiExpanded) << -1;
+    QTest::newRow("24, narrow font") << 24 << int(QFont::UltraCondensed) << -1;
+    QTest::newRow("100") << 100 << 100 << 0;
+}
+
+// At the opening size, the widest figures as the labels draw them: each whole inside its own label, the
+// labels of a row apart, alternate slots on the second row where they take two (-1: as the font allows).
+void GsmTest::slot_figures_drawn_whole()
+{
+    QFETCH(int, slot_count);
+    QFETCH(int, stretch);
+    QFETCH(int, rows);
+    TestBench tb(TestBench::Link::Gpib, with_frame());
+    QPointer<frmGSM> w = open_window(tb);
+    QFont font = w->font();
+    font.setStretch(stretch);
+    w->setFont(font);
+    answer_config({QString::number(slot_count), "20", "0", "0"});
+    w->menuconfig_Click();
+    QCOMPARE(w->frame.gsm_slots, slot_count);
+    const std::vector<QLabel*>& labels = w->lblslotavg;
+    if (rows == 0 || (rows < 0 && !labels[0]->isVisible())) {
+        QVERIFY(std::none_of(labels.begin(), labels.end(), [](const QLabel* l) { return l->isVisible(); }));
+        w->menuExit_Click();
+        settle_events();
+        return;
+    }
+    QVERIFY(std::all_of(labels.begin(), labels.end(), [](const QLabel* l) { return l->isVisible(); }));
+    const bool two_rows = labels.size() > 1 && labels[1]->y() > labels[0]->y();
+    if (rows > 0)
+        QCOMPARE(two_rows ? 2 : 1, rows);
+    for (std::size_t n = 0; n < labels.size(); ++n) {
+        QLabel* label = labels[n];
+        QCOMPARE(label->y(), labels[n % 2]->y());
+        if (n + (two_rows ? 2 : 1) < labels.size())
+            QVERIFY(label->geometry().right() < labels[n + (two_rows ? 2 : 1)]->x());
+        QVERIFY(label->font().pointSizeF() >= gsm::kSmallestLabelPoints);
+        // The label cuts what does not fit it: ink at neither edge is a figure drawn whole.
+        label->setText("-88.88dBm");
+        const QImage image = label->grab().toImage();
+        int first = image.width(), last = -1;
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (qGray(image.pixel(x, y)) < 160) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+        QVERIFY2(first > 0 && last > first && last < image.width() - 1, qPrintable(QString::number(n + 1)));
+    }
+    w->menuExit_Click();
+    settle_events();
+}
+
 void GsmTest::data_file_and_printed_page()
 {
     TestBench tb(TestBench::Link::Gpib, with_frame());
@@ -541,9 +606,19 @@ void GsmTest::data_file_and_printed_page()
     QVERIFY(pdf.open(QIODevice::ReadOnly));
     QVERIFY(pdf.readAll().startsWith("%PDF"));
     QCOMPARE(tb.prompts.boxes(), QStringList());
+    // 16 slots: every value goes on the page too.
+    answer_config({"16", "287.5", "20", "10"});
+    w->menuconfig_Click();
+    run_passes(tb, w, 1);
+    tb.prompts.file_names = {dir.filePath("page16")};
+    w->menuPrint->trigger();
+    QVERIFY(QFile::exists(dir.filePath("page16.pdf")));
+    QCOMPARE(tb.prompts.boxes(), QStringList());
     if (const QString keep = qEnvironmentVariable("PELMORA_TEST_OUTPUT"); !keep.isEmpty()) {
-        QFile::remove(keep + "/gsm_page.pdf");
-        QFile::copy(dir.filePath("page.pdf"), keep + "/gsm_page.pdf");
+        for (const QString name : {"page", "page16"}) {
+            QFile::remove(keep + "/gsm_" + name + ".pdf");
+            QFile::copy(dir.filePath(name + ".pdf"), keep + "/gsm_" + name + ".pdf");
+        }
     }
     // A PDF file that cannot be written: the error box, the window as it was.
     tb.prompts.clear();

@@ -4,6 +4,8 @@
 #include "gsm/gsm_slots.h"
 #include "platform/canvas.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QtTest>
 #include <cfloat>
@@ -230,15 +232,21 @@ void GsmRulesTest::layout_data()
     QTest::addColumn<QRectF>("frame");
     QTest::addColumn<QRectF>("graph");
     QTest::addColumn<QRectF>("last_label");
+    QTest::addColumn<int>("rows");
     QTest::newRow("designed") << QSizeF(9255, 6495) << 8 << 8 << QRectF(120, 120, 8895, 5895)
-                              << QRectF(120, 240, 8655, 5272.5) << QRectF(120 + 7 * 1081.875, 5512.5, 1081.875, 255);
+                              << QRectF(120, 240, 8655, 5272.5) << QRectF(120 + 7 * 1081.875, 5512.5, 1081.875, 255) << 1;
     QTest::newRow("before the labels") << QSizeF(9255, 6495) << 8 << 0 << QRectF(120, 120, 8895, 5895)
-                                       << QRectF(120, 240, 8655, 5272.5) << QRectF();
+                                       << QRectF(120, 240, 8655, 5272.5) << QRectF() << 1;
     QTest::newRow("3 slots, larger") << QSizeF(12360, 9000) << 3 << 3 << QRectF(120, 120, 12000, 8400)
-                                     << QRectF(120, 240, 11760, 7777.5) << QRectF(120 + 7840, 8017.5, 3920, 255);
-    QTest::newRow("graph height zero") << QSizeF(9255, 1222.5) << 8 << 8 << QRectF() << QRectF() << QRectF();
-    QTest::newRow("graph width zero") << QSizeF(600, 6495) << 8 << 8 << QRectF() << QRectF() << QRectF();
-    QTest::newRow("minimised") << QSizeF(0, 0) << 8 << 8 << QRectF() << QRectF() << QRectF();
+                                     << QRectF(120, 240, 11760, 7777.5) << QRectF(120 + 7840, 8017.5, 3920, 255) << 1;
+    // Two rows: the graph gives up one label height; slot 16's label, on the second row, spans half of
+    // slot 15 and runs to the frame's edge.
+    QTest::newRow("16 slots, two rows") << QSizeF(9255, 6495) << 16 << 16 << QRectF(120, 120, 8895, 5895)
+                                        << QRectF(120, 240, 8655, 5017.5)
+                                        << QRectF(120 + 14.5 * 540.9375, 5512.5, 8895 - 120 - 14.5 * 540.9375, 255) << 2;
+    QTest::newRow("graph height zero") << QSizeF(9255, 1222.5) << 8 << 8 << QRectF() << QRectF() << QRectF() << 1;
+    QTest::newRow("graph width zero") << QSizeF(600, 6495) << 8 << 8 << QRectF() << QRectF() << QRectF() << 1;
+    QTest::newRow("minimised") << QSizeF(0, 0) << 8 << 8 << QRectF() << QRectF() << QRectF() << 1;
 }
 
 void GsmRulesTest::layout()
@@ -249,7 +257,8 @@ void GsmRulesTest::layout()
     QFETCH(QRectF, frame);
     QFETCH(QRectF, graph);
     QFETCH(QRectF, last_label);
-    const auto l = layout_for(outer, slot_count, labels);
+    QFETCH(int, rows);
+    const auto l = layout_for(outer, slot_count, labels, rows);
     if (frame.isNull()) {
         QVERIFY(!l);
         return;
@@ -258,11 +267,22 @@ void GsmRulesTest::layout()
     QCOMPARE(l->frame, frame);
     QCOMPARE(l->graph, graph);
     QCOMPARE(int(l->labels.size()), labels);
-    if (labels > 0) {
+    if (labels > 0)
         QCOMPARE(l->labels.back(), last_label);
+    if (labels > 0 && rows == 1) {
         // Label 1 starts at the graph's left edge, the last ends at its right edge.
         QCOMPARE(l->labels.front().left(), graph.left());
         QCOMPARE(l->labels.back().right(), graph.right());
+    }
+    for (int n = 0; rows == 2 && n < labels; ++n) {
+        // Odd slots on the first row, even ones below; in a row, neighbours meet; all within the frame.
+        const QRectF& r = l->labels[std::size_t(n)];
+        QCOMPARE(r.top(), graph.bottom() + (n % 2) * kLabelHeight);
+        QVERIFY(r.left() >= 0 && r.right() <= frame.width());
+        if (n + 2 < labels)
+            QCOMPARE(r.right(), l->labels[std::size_t(n + 2)].left());
+        if (n > 0 && n + 1 < labels)
+            QCOMPARE(r.center().x(), graph.left() + (n + 0.5) * graph.width() / slot_count);
     }
     // The minimum size always lays out.
     QVERIFY(layout_for(QSizeF(kMinOuterWidth, kMinOuterHeight), 8, 8));
@@ -272,52 +292,87 @@ void GsmRulesTest::slot_figures_never_run_together_data()
 {
     QTest::addColumn<int>("slot_count");
     QTest::addColumn<double>("outer_width");  // twips
-    QTest::addColumn<bool>("shown");
-    QTest::newRow("8, designed") << 8 << 9255.0 << true;
-    QTest::newRow("8, smallest") << 8 << kMinOuterWidth << true;
-    QTest::newRow("8, 1280 px") << 8 << 19200.0 << true;
-    QTest::newRow("1, smallest") << 1 << kMinOuterWidth << true;
-    QTest::newRow("16, designed") << 16 << 9255.0 << false;
-    QTest::newRow("16, 1280 px") << 16 << 19200.0 << true;
-    QTest::newRow("20, 1280 px") << 20 << 19200.0 << true;
-    QTest::newRow("24, 1280 px") << 24 << 19200.0 << false;
-    QTest::newRow("32, 1280 px") << 32 << 19200.0 << false;
-    QTest::newRow("64, 1920 px") << 64 << 28800.0 << false;
-    QTest::newRow("200, 1920 px") << 200 << 28800.0 << false;
+    // With figures that need 7.5 px a point: the rows taken (0: left to the hover label) and the size.
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("points");
+    QTest::newRow("8, designed") << 8 << 9255.0 << 1 << 9.0;
+    QTest::newRow("8, smallest") << 8 << kMinOuterWidth << 1 << 8.0;
+    QTest::newRow("8, 1280 px") << 8 << 19200.0 << 1 << 9.0;
+    QTest::newRow("1, smallest") << 1 << kMinOuterWidth << 1 << 9.0;
+    // The end labels, cut at the frame's edges, are the narrowest of two rows.
+    QTest::newRow("16, designed") << 16 << 9255.0 << 2 << 8.0;
+    QTest::newRow("16, 1280 px") << 16 << 19200.0 << 1 << 9.0;
+    QTest::newRow("20, 1280 px") << 20 << 19200.0 << 1 << 8.0;
+    QTest::newRow("24, 1280 px") << 24 << 19200.0 << 2 << 9.0;
+    QTest::newRow("32, 1280 px") << 32 << 19200.0 << 2 << 8.5;
+    QTest::newRow("48, 1920 px") << 48 << 28800.0 << 2 << 8.5;
+    QTest::newRow("64, 1920 px") << 64 << 28800.0 << 0 << 0.0;
+    QTest::newRow("200, 1920 px") << 200 << 28800.0 << 0 << 0.0;
 }
 
-// Each slot's figure centred in its label at the size the rule gives, on a 96 dpi screen in a 9 pt font:
-// whole inside its own label, so never over a neighbour's, and never below the readable size.
+// On a 96 dpi screen from a 9 pt font: the rows and size the rule gives for a known measure; then, in fonts
+// of every width, each figure centred in its label at the size the rule gives lies whole inside its own
+// label, so never over a neighbour's in its row, and never below the readable size; figures go to a second
+// row, or to the hover label, only where the fewer rows had no readable size.
 void GsmRulesTest::slot_figures_never_run_together()
 {
     QFETCH(int, slot_count);
     QFETCH(double, outer_width);
-    QFETCH(bool, shown);
-    const auto l = layout_for(QSizeF(outer_width, 6495), slot_count, slot_count);
-    QVERIFY(l);
-    const QString widest = kWidestLabelText + ' ';
-    const auto width_at = [](double points, const QString& text) {
-        QFont f;
-        f.setPointSizeF(points);
-        return QFontMetricsF(f).horizontalAdvance(text);
+    QFETCH(int, rows);
+    QFETCH(double, points);
+    const QSizeF outer(outer_width, 6495);
+    const auto labels = [&](int r) {
+        std::vector<QRect> out;
+        const std::optional<Layout> l = layout_for(outer, slot_count, slot_count, r);
+        for (std::size_t n = 0; l && n < l->labels.size(); ++n)
+            out.push_back(to_pixels(l->labels[n], 15, 15));
+        return out;
     };
-    // Whole pixels as the window places them.
-    const auto px = [](double twips) { return std::lround(twips / 15); };
-    long narrowest = LONG_MAX;
-    for (const QRectF& r : l->labels)
-        narrowest = std::min(narrowest, px(r.right()) - px(r.left()));
-    const auto points = label_point_size(9, double(narrowest), [&](double pt) { return width_at(pt, widest); });
-    QCOMPARE(points.has_value(), shown);
-    if (!points)
-        return;
-    QVERIFY(*points >= kSmallestLabelPoints && *points <= 9);
-    const double figure = width_at(*points, kWidestLabelText);
-    double last_right = -1;
-    for (const QRectF& r : l->labels) {
-        const double centre = (px(r.left()) + px(r.right())) / 2.0;
-        QVERIFY(centre - figure / 2 > last_right);
-        QVERIFY(centre + figure / 2 < px(r.right()));
-        last_right = centre + figure / 2;
+    const auto narrowest = [&](int r) {
+        int px = INT_MAX;
+        for (const QRect& p : labels(r))
+            px = std::min(px, p.width());
+        return double(px);
+    };
+    const FigureFit known = fit_figures(9, narrowest, [](double pt) { return 7.5 * pt; });
+    QCOMPARE(known.points.value_or(0.0), points);
+    QCOMPARE(known.points ? known.rows : 0, rows);
+
+    QFont wide, narrow;
+    wide.setStretch(QFont::UltraExpanded);
+    narrow.setStretch(QFont::UltraCondensed);
+    for (const QFont& font : {QFont(), QFontDatabase::systemFont(QFontDatabase::FixedFont), wide, narrow}) {
+        const auto metrics_at = [&font](double pt) {
+            QFont f = font;
+            f.setPointSizeF(pt);
+            return QFontMetricsF(f);
+        };
+        const auto figure = [](const QFontMetricsF& m) { return widest_label_text([&m](QChar c) { return m.horizontalAdvance(c); }); };
+        const auto needed = [&](double pt) {
+            const QFontMetricsF m = metrics_at(pt);
+            return m.horizontalAdvance(figure(m) + ' ');
+        };
+        const FigureFit fit = fit_figures(9, narrowest, needed);
+        const QString which = QFontInfo(font).family() + QString::number(font.stretch());
+        if (fit.rows == 2 || !fit.points)
+            QVERIFY2(needed(kSmallestLabelPoints) > narrowest(1), qPrintable(which));
+        if (!fit.points) {
+            QVERIFY2(needed(kSmallestLabelPoints) > narrowest(2), qPrintable(which));
+            continue;
+        }
+        QVERIFY(*fit.points >= kSmallestLabelPoints && *fit.points <= 9);
+        const QFontMetricsF m = metrics_at(*fit.points);
+        // Every digit as wide as the widest one may be.
+        const double w = m.horizontalAdvance(figure(m));
+        QVERIFY(w >= m.horizontalAdvance(kWidestLabelText));
+        double last_right[2] = {-1, -1};
+        for (const QRect& r : labels(fit.rows)) {
+            const int row = r.top() == labels(fit.rows).front().top() ? 0 : 1;
+            const double centre = r.left() + r.width() / 2.0;
+            QVERIFY2(centre - w / 2 > r.left() && centre + w / 2 < r.left() + r.width(), qPrintable(which));
+            QVERIFY2(centre - w / 2 > last_right[row], qPrintable(which));
+            last_right[row] = centre + w / 2;
+        }
     }
 }
 
@@ -344,16 +399,21 @@ void GsmRulesTest::page_keeps_its_values_on_the_page()
 {
     Canvas page;
     page.set_device(QSizeF(4960, 7016), 600);
-    // Before any run every value is 0; a value above the page's top, one below its bottom, none at all.
+    // Before any run every value is 0; a value above the page's top, one below the bars' foot, none at all.
     const SlotAverages a{0.0f, 45.0f, -80.0f, std::nullopt, -12.5f, 0.0f, 0.0f, 0.0f};
     draw_page(page, a, 8);
-    QCOMPARE(page.user_scale(), QRectF(QPointF(0, 30), QPointF(8, -50)));
+    // 30 dBm at the top; -50 dBm a strip of the values above the bottom.
+    const QRectF scale = page.user_scale();
+    QCOMPARE(scale.top(), 30.0);
+    QVERIFY(scale.bottom() < -50 && scale.bottom() > -56);
+    QCOMPARE(scale.width(), 8.0);
     QStringList texts;
     for (const Canvas::Op& op : page.ops()) {
         if (op.kind == Canvas::Op::Box) {
             QVERIFY(op.filled);
             QCOMPARE(op.color, QColor(0, 128, 128));
             QCOMPARE(op.y1, -50.0);
+            QVERIFY(op.y2 >= -50);
             continue;
         }
         QCOMPARE(op.kind, Canvas::Op::Print);
@@ -361,10 +421,10 @@ void GsmRulesTest::page_keeps_its_values_on_the_page()
         const double w = page.text_width(op.text);
         const double h = page.text_height(op.text);
         QVERIFY2(op.x1 >= 0 && op.x1 + w <= 8, qPrintable(op.text));
-        QVERIFY2(op.y1 <= 30 && op.y1 - h >= -50, qPrintable(op.text));
+        QVERIFY2(op.y1 < -50 && op.y1 - h >= scale.bottom(), qPrintable(op.text));
     }
     QCOMPARE(texts, QStringList({"0.0dBm", "45.0dBm", "-80.0dBm", "N/A", "-12.5dBm", "0.0dBm", "0.0dBm", "0.0dBm"}));
-    // Each value over its own slot.
+    // Each value under its own slot.
     const auto fifth = std::find_if(page.ops().begin(), page.ops().end(),
                                     [](const Canvas::Op& op) { return op.text == "-12.5dBm"; });
     QVERIFY(fifth->x1 > 4 && fifth->x1 < 5);
@@ -373,43 +433,63 @@ void GsmRulesTest::page_keeps_its_values_on_the_page()
 void GsmRulesTest::page_figures_never_run_together_data()
 {
     QTest::addColumn<int>("slot_count");
-    QTest::addColumn<int>("figures");
-    QTest::newRow("1") << 1 << 1;
-    QTest::newRow("8") << 8 << 8;
-    QTest::newRow("12") << 12 << 12;
-    QTest::newRow("16") << 16 << 0;
-    QTest::newRow("32") << 32 << 0;
-    QTest::newRow("200") << 200 << 0;
+    QTest::addColumn<QString>("place");  // "under" the bars, in a "table", or as the font allows ("")
+    QTest::newRow("1") << 1 << "under";
+    QTest::newRow("8") << 8 << "";
+    QTest::newRow("12") << 12 << "";
+    QTest::newRow("16") << 16 << "";
+    QTest::newRow("32") << 32 << "";
+    QTest::newRow("200") << 200 << "table";
 }
 
-// The widest figures on an A4 page at 600 dpi in a 10 pt font: where they are printed, each lies apart from
-// the next in a readable size; where no readable size fits a slot, only the bars are printed.
+// The widest figures on an A4 page at 600 dpi from a 10 pt font, in fonts of every width: every slot's value
+// is printed once in a readable size, below the bars and on the page, each apart from the others: under its
+// own bar, or as "Slot n: value" in a table.
 void GsmRulesTest::page_figures_never_run_together()
 {
     QFETCH(int, slot_count);
-    QFETCH(int, figures);
-    Canvas page;
-    page.set_device(QSizeF(4960, 7016), 600);
-    QFont font;
-    font.setPointSizeF(10);
-    page.set_font(font);
-    draw_page(page, SlotAverages(std::size_t(slot_count), -48.88f), slot_count);
-    QCOMPARE(page.font(), font);
-    double last_right = -1;
-    int printed = 0;
-    for (const Canvas::Op& op : page.ops()) {
-        if (op.kind != Canvas::Op::Print)
-            continue;
-        ++printed;
-        QCOMPARE(op.text, QString("-48.88dBm"));
-        QVERIFY(op.font.pointSizeF() >= kSmallestLabelPoints && op.font.pointSizeF() <= 10);
-        Canvas measure = page;
-        measure.set_font(op.font);
-        QVERIFY2(op.x1 > last_right, qPrintable(QString::number(printed)));
-        last_right = op.x1 + measure.text_width(op.text);
+    QFETCH(QString, place);
+    QFont wide, narrow;
+    wide.setStretch(QFont::UltraExpanded);
+    narrow.setStretch(QFont::UltraCondensed);
+    for (QFont font : {QFont(), QFontDatabase::systemFont(QFontDatabase::FixedFont), wide, narrow}) {
+        font.setPointSizeF(10);
+        const QString which = QFontInfo(font).family() + QString::number(font.stretch());
+        Canvas page;
+        page.set_device(QSizeF(4960, 7016), 600);
+        page.set_font(font);
+        draw_page(page, SlotAverages(std::size_t(slot_count), -48.88f), slot_count);
+        QCOMPARE(page.font(), font);
+        const double bottom = page.user_scale().bottom();
+        std::vector<QRectF> taken;
+        QStringList texts;
+        QString mode = place;
+        for (const Canvas::Op& op : page.ops()) {
+            if (op.kind != Canvas::Op::Print)
+                continue;
+            texts << op.text;
+            Canvas measure = page;
+            measure.set_font(op.font);
+            // Edges that only meet are not taken as overlapping.
+            const double tiny = 1e-9 * slot_count;
+            const QRectF r = QRectF(op.x1, op.y1 - measure.text_height(op.text), measure.text_width(op.text),
+                                    measure.text_height(op.text))
+                                 .adjusted(tiny, tiny, -tiny, -tiny);
+            QVERIFY2(r.left() >= 0 && r.right() <= slot_count && r.bottom() < -50 && r.top() >= bottom, qPrintable(which));
+            for (const QRectF& other : taken)
+                QVERIFY2(!r.intersects(other), qPrintable(which + " " + op.text));
+            taken.push_back(r);
+            if (texts.size() == 1 && mode.isEmpty())
+                mode = op.text.startsWith("Slot") ? "table" : "under";
+            QVERIFY2(op.font.pointSizeF() >= kSmallestLabelPoints && op.font.pointSizeF() <= 10, qPrintable(which));
+            if (mode == "under")
+                QVERIFY(r.left() < texts.size() - 0.5 && r.right() > texts.size() - 0.5);
+        }
+        QStringList expected;
+        for (int n = 1; n <= slot_count; ++n)
+            expected << (mode == "under" ? QString("-48.88dBm") : QString("Slot %1: -48.88dBm").arg(n));
+        QCOMPARE(texts, expected);
     }
-    QCOMPARE(printed, figures);
-    QVERIFY(last_right <= slot_count);
 }
 
 QTEST_MAIN(GsmRulesTest)

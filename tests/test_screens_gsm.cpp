@@ -40,14 +40,17 @@ double bar_share(const QImage& image, int x)
     return double(hits) / image.height();
 }
 
-// The slot labels span the graph: the first starts at its left edge, the last ends at its right edge.
-// A figure shown is whole inside its label in a readable size, so neighbouring figures never run together;
-// shown tells whether the labels are wide enough for any.
+// The slot labels span the graph: in one row the first starts at its left edge, the last ends at its right
+// edge; in two they reach beyond. A figure shown is whole inside its label in a readable size, so
+// neighbouring figures never run together; shown tells whether the labels are wide enough for any.
 void check_labels(const frmGSM* w, bool shown)
 {
     const QRect graph = w->Slot_graph->geometry();
-    QVERIFY(qAbs(w->lblslotavg.front()->x() - graph.left()) <= 1);
-    QVERIFY(qAbs(w->lblslotavg.back()->geometry().right() - graph.right()) <= 1);
+    const auto& labels = w->lblslotavg;
+    const bool two_rows = labels.size() > 1 && labels[1]->y() > labels[0]->y();
+    QVERIFY(two_rows ? labels.front()->x() < graph.left() : qAbs(labels.front()->x() - graph.left()) <= 1);
+    QVERIFY(two_rows ? labels.back()->geometry().right() > graph.right()
+                     : qAbs(labels.back()->geometry().right() - graph.right()) <= 1);
     QVERIFY(qAbs(w->lblslotavg.front()->y() - (graph.bottom() + 1)) <= 1);
     for (const QLabel* label : w->lblslotavg) {
         QCOMPARE(label->isVisible(), shown);
@@ -157,14 +160,18 @@ void ScreensGsmTest::resized_window_and_configuration()
     QCOMPARE(int(w->lblslotavg.size()), 3);
     grab_and_check_labels(w, "screen_gsm_three_slots.png", true);
 
-    // Sixteen slots: at the designed size too narrow for any readable figure (the hover label shows it),
-    // wider they come back.
+    // Sixteen slots: at the designed size in two rows, wider in one; a hundred only on the hover label.
     configure_slots(w, "16");
     w->resize(qRound(gsm::kClientWidth * w->logicalDpiX() / 1440), w->height());
     w->menuRun_Click();
-    grab_and_check_labels(w, "screen_gsm_sixteen_slots.png", false);
+    grab_and_check_labels(w, "screen_gsm_sixteen_slots.png", true);
+    QVERIFY(w->lblslotavg[1]->y() > w->lblslotavg[0]->y());
     w->resize(1280, 700);
     grab_and_check_labels(w, "screen_gsm_sixteen_slots_wide.png", true);
+    QCOMPARE(w->lblslotavg[1]->y(), w->lblslotavg[0]->y());
+    configure_slots(w, "100");
+    w->menuRun_Click();
+    grab_and_check_labels(w, "screen_gsm_hundred_slots.png", false);
     tb.clock.on_yield = nullptr;
     w->menuExit_Click();
     QCoreApplication::processEvents();

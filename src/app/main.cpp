@@ -11,6 +11,7 @@
 #include "platform/prompts.h"
 #include "platform/serial_port.h"
 #include "platform/settings_store.h"
+#include "platform/title_width.h"
 #include "sim/amplifier_option.h"
 #include "sim/sim_bench.h"
 #include "sim/sim_gpib_bus.h"
@@ -25,6 +26,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Pelmora"));
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
+    title_width::keep_whole(app);
 
     RealClock clock;
     QtPrompts prompts;

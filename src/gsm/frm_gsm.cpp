@@ -17,6 +17,7 @@
 #include "platform/prompts.h"
 
 #include <QApplication>
+#include <climits>
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
@@ -183,51 +184,57 @@ void frmGSM::Form_Resize()
     const double tx = 1440.0 / logicalDpiX();
     const double ty = 1440.0 / logicalDpiY();
     const QSizeF outer(form_->width() * tx + gsm::kBorderWidth, form_->height() * ty + gsm::kBorderHeight);
-    const auto layout = gsm::layout_for(outer, frame.gsm_slots, int(lblslotavg.size()));
+    const int labels = int(lblslotavg.size());
+    const gsm::FigureFit fit = fit_slot_figures(outer, tx, ty);
+    const auto layout = gsm::layout_for(outer, frame.gsm_slots, labels, fit.rows);
     if (!layout)
         return;  // too small to lay out: the controls stay as they are
-    const auto px = [&](const QRectF& r) {
-        return QRect(int(std::lround(r.left() / tx)), int(std::lround(r.top() / ty)),
-                     int(std::lround(r.width() / tx)), int(std::lround(r.height() / ty)));
-    };
-    Frame1->setGeometry(px(layout->frame));
-    Slot_graph->setGeometry(px(layout->graph));
-    for (std::size_t n = 0; n < lblslotavg.size(); ++n) {
-        // Edges from the exact positions, so neighbouring labels neither overlap nor leave gaps.
-        const QRectF r = layout->labels[n];
-        const int left = int(std::lround(r.left() / tx));
-        const int right = int(std::lround(r.right() / tx));
-        lblslotavg[n]->setGeometry(left, int(std::lround(r.top() / ty)), right - left, int(std::lround(r.height() / ty)));
+    Frame1->setGeometry(gsm::to_pixels(layout->frame, tx, ty));
+    Slot_graph->setGeometry(gsm::to_pixels(layout->graph, tx, ty));
+    QFont f = figure_font();
+    if (fit.points)
+        f.setPointSizeF(*fit.points);
+    for (int n = 0; n < labels; ++n) {
+        QLabel* label = lblslotavg[std::size_t(n)];
+        label->setGeometry(gsm::to_pixels(layout->labels[std::size_t(n)], tx, ty));
+        label->setFont(f);
+        // Too narrow for a readable figure even in two rows: the hover label shows the slot's value instead.
+        label->setVisible(fit.points.has_value());
     }
-    fit_slot_labels();
     gsm::set_graph_scale(Slot_graph->canvas(), frame.gsm_slots);
     Draw_Slots();
 }
 
-void frmGSM::fit_slot_labels()
+QFont frmGSM::figure_font() const
 {
     QFont f = font();
-    if (lblslotavg.empty())
-        return;
     if (f.pointSizeF() <= 0)
         f.setPointSizeF(QFontInfo(f).pointSizeF());
-    int narrowest = lblslotavg.front()->width();
-    for (const QLabel* label : lblslotavg)
-        narrowest = std::min(narrowest, label->width());
-    // The widest text with a blank's room, half each side, so that neighbours never run together.
-    const QString widest = gsm::kWidestLabelText + QLatin1Char(' ');
-    const auto points = gsm::label_point_size(f.pointSizeF(), narrowest, [&f, &widest](double pt) {
+    return f;
+}
+
+gsm::FigureFit frmGSM::fit_slot_figures(QSizeF outer, double tx, double ty) const
+{
+    if (lblslotavg.empty())
+        return {};
+    const QFont f = figure_font();
+    // The widest figure in this font with a blank's room, half each side, so that neighbours never run
+    // together; measured on the screen the labels are drawn on.
+    const auto needed = [&](double pt) {
         QFont sized = f;
         sized.setPointSizeF(pt);
-        return QFontMetricsF(sized).horizontalAdvance(widest);
-    });
-    // Too narrow for a readable figure: the hover label shows the slot's value instead.
-    if (points)
-        f.setPointSizeF(*points);
-    for (QLabel* label : lblslotavg) {
-        label->setFont(f);
-        label->setVisible(points.has_value());
-    }
+        const QFontMetricsF metrics(sized, Slot_graph);
+        const QString widest = gsm::widest_label_text([&](QChar c) { return metrics.horizontalAdvance(c); });
+        return metrics.horizontalAdvance(widest + QLatin1Char(' '));
+    };
+    const auto narrowest = [&](int rows) {
+        const auto layout = gsm::layout_for(outer, frame.gsm_slots, int(lblslotavg.size()), rows);
+        int px = INT_MAX;
+        for (const QRectF& r : layout ? layout->labels : std::vector<QRectF>{})
+            px = std::min(px, gsm::to_pixels(r, tx, ty).width());
+        return layout ? double(px) : 0.0;
+    };
+    return gsm::fit_figures(f.pointSizeF(), narrowest, needed);
 }
 
 void frmGSM::setup()

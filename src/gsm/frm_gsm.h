@@ -4,13 +4,18 @@
 #include "gsm/gsm_slots.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QPointer>
+#include <QSizeF>
 #include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+namespace gsm {
+struct FigureFit;
+}
 class CanvasWidget;
 class PageSetup;
 class QAction;
@@ -106,8 +111,10 @@ private:
     // One pass of the run loop; false when the run is to end.
     bool run_pass();
     QSize designed_size() const;
-    // The slot labels' font, so that the widest value fits each label's width; hidden where none readable does.
-    void fit_slot_labels();
+    // The slot labels' rows and font size for an outer size, so that the widest value fits each label's
+    // width; none where no readable size fits even in two rows.
+    gsm::FigureFit fit_slot_figures(QSizeF outer, double twips_per_px_x, double twips_per_px_y) const;
+    QFont figure_font() const;
     int twips_to_px_x(double t) const;
     int twips_to_px_y(double t) const;
     QWidget* form_ = nullptr;
