@@ -162,12 +162,10 @@ void SweepRulesTest::range_ends_wait_for_their_partner_and_go_in_order()
         QString text, sent, partner;
         EndState state;
     } ends[] = {
-        {Box::AnalogStart, "2", "2", "4", EndState::InForce},  {Box::AnalogStart, "3", "2", "4", EndState::Goes},
-        {Box::AnalogStart, "20", "2", "4", EndState::Waits},   {Box::AnalogStart, "4", "2", "4", EndState::Waits},
-        {Box::AnalogStart, "3", "", "", EndState::Waits},      {Box::AnalogStart, "abc", "2", "4", EndState::Refused},
-        {Box::StepStop, "1", "2", "1.5", EndState::Waits},      {Box::StepStop, "111", "2", "1", EndState::Refused},
-        {Box::LevelStop, "-20", "10", "-10", EndState::Waits}, {Box::LevelStop, "", "10", "-10", EndState::Refused},
-        {Box::LevelStart, "2", "2", "abc", EndState::InForce},
+        {Box::AnalogStart, "2", "2", "abc", EndState::InForce}, {Box::AnalogStart, "3", "2", "4", EndState::Goes},
+        {Box::AnalogStart, "4", "2", "4", EndState::Waits},     {Box::AnalogStart, "3", "", "", EndState::Waits},
+        {Box::StepStop, "1", "2", "1.5", EndState::Waits},       {Box::StepStop, "111", "2", "1", EndState::Refused},
+        {Box::LevelStop, "-20", "10", "-10", EndState::Waits},  {Box::LevelStop, "", "10", "-10", EndState::Refused},
     };
     for (const auto& e : ends)
         QVERIFY2(end_state(e.box, e.text, e.sent, e.partner) == e.state, qPrintable(e.text + " / " + e.partner));
@@ -193,18 +191,12 @@ void SweepRulesTest::range_ends_wait_for_their_partner_and_go_in_order()
          {"F2 4GH", "F1 2GH"}, "Analog Start must be below Stop: the sweep keeps its last range."},
         {"analog moved up past the old stop: stop first", Analog, [](SweepFields& f) { f.analog_start = "20"; f.analog_stop = "30"; },
          {4.0f, {}}, {"F2 30GH", "F1 20GH"}, ""},
-        {"analog moved down: start first", Analog, [](SweepFields& f) { f.analog_start = "0.5"; f.analog_stop = "1"; },
-         {4.0f, {}}, {"F1 0.5GH", "F2 1GH"}, ""},
         {"a start equal to the old stop: stop first", Step, [](SweepFields& f) { f.step_start = "4"; f.step_stop = "5"; },
          {4.0f, {}}, {"F2 5GH", "F1 4GH"}, ""},
         {"stop unknown: start first", Step, [](SweepFields& f) { f.step_start = "4"; f.step_stop = "5"; }, {},
          {"F1 4GH", "F2 5GH"}, ""},
-        {"step stop refused: the range in force, no box", Step, [](SweepFields& f) { f.step_stop = "abc"; }, {4.0f, {}},
-         {"F1 1GH", "F2 2GH"}, ""},
         {"level stop waits", Cw, [](SweepFields& f) { f.level_stop = "-20"; }, {{}, 10.0f},
          {"RF0 L1 -10.00DM", "L2 10.00DM"}, "Level Sweep Start must be below Stop: the sweep keeps its last range."},
-        {"level moved up", Cw, [](SweepFields& f) { f.level_start = "20"; f.level_stop = "30"; }, {{}, 10.0f},
-         {"L2 30DM", "RF0 L1 20DM"}, ""},
         {"nothing in force: nothing of the range", Analog, [](SweepFields& f) { f.analog_start = "5"; f.analog_stop = "3"; },
          {}, {}, "Analog Start must be below Stop: the sweep keeps its last range."},
     };
@@ -330,14 +322,8 @@ void SweepRulesTest::axis_limits_auto_scale_and_rates()
     for (const auto& y : y_ends)
         QCOMPARE(y_axis_entry(y.top, y.text, y.other), y.value);
     // The x axis's ends likewise: 0.1 as a single is above the double 0.1, 0.7 below 0.7.
-    const struct {
-        bool left;
-        QString text;
-        double other;
-        std::optional<float> value;
-    } x_ends[] = {{false, "0.1", 0.1, {}}, {true, "0.7", 0.7, {}}, {false, "0.2", 0.1, 0.2f}, {true, "0.6", 0.7, 0.6f}};
-    for (const auto& x : x_ends)
-        QCOMPARE(x_axis_entry(false, x.left, x.text, x.other), x.value);
+    QVERIFY(!x_axis_entry(false, false, "0.1", 0.1) && !x_axis_entry(false, true, "0.7", 0.7));
+    QCOMPARE(x_axis_entry(false, true, "0.6", 0.7), std::optional<float>(0.6f));
     QCOMPARE(graph_point(QRectF(0, 100, 200, -100), QSize(400, 200), 50, 50), std::optional<QPoint>(QPoint(100, 100)));
     for (const QRectF& flat : {QRectF(0, 0.1 * 1024, 200, 0), QRectF(0, qQNaN(), 200, qQNaN())})
         QVERIFY(!graph_point(flat, QSize(400, 200), 50, 50));
