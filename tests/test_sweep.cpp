@@ -60,6 +60,7 @@ private slots:
     void load_without_generator_and_on_the_serial_link();
     void sweep_kinds_program_the_generator_and_the_meter();
     void sweeper_boxes_send_whole_ranges_and_finished_levels();
+    void a_range_out_of_order_waits_for_its_partner();
     void settings_reach_the_meter();
     void axis_boxes();
     void refused_axis_entries_and_zooms_send_nothing();
@@ -260,6 +261,76 @@ void SweepTest::sweeper_boxes_send_whole_ranges_and_finished_levels()
     QCOMPARE(wire_traffic(tb), QStringList({"send 5 F1 2GH", "send 5 F2 4GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 4GHz"}));
     QCOMPARE(w->left_x_axis->text(), QString("2"));
     QCOMPARE(tb.prompts.beeps(), 0);
+    close_window(w);
+}
+
+void SweepTest::a_range_out_of_order_waits_for_its_partner()
+{
+    TestBench tb(TestBench::Link::Gpib);
+    QPointer<srcswp> w = open_window(tb);
+    analog_sweep(w, "2", "4");
+    const auto leave = [](QLineEdit* box, const QString& text) {
+        box->setText(text);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    };
+    const QString notice = "Analog Start must be below Stop: the sweep keeps its last range.";
+    // Each step: what it sends, the boxes it shows, and what the two range boxes say of themselves.
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        QStringList sent;
+        QStringList boxes;  // texts of the boxes shown; "beep" for a beep
+        QString start_says, stop_says;
+    } steps[] = {
+        {"a start above the stop waits, unsent", [&] { leave(w->Freq_analog_start, "20"); }, {}, {},
+         "Not sent: waits for a Stop above it", ""},
+        {"a run says so and runs on the range in force", [&] { w->menuRunOnce_Click(); },
+         {"send 13 OGBD", "send 13 OGBD"}, {notice}, "Not sent: waits for a Stop above it", ""},
+        {"a set-up says so and sends the range in force",
+         [&] { w->Sweep_Type[0]->click(); },
+         {"send 5 RF0", "send 5 SF1 SWP", "send 5 SWT.01SEC", "send 5 F1 2GH", "send 5 F2 4GH", "send 5 L1 0.00DM",
+          "send 5 RF1", "send 13 SRCMOD FREQ", "send 13 CFSRC A, VGHZ; CFSRC B, VGHZ", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 4GHz"},
+         {notice}, "Not sent: waits for a Stop above it", ""},
+        {"a refused stop is put back, the start still waits", [&] { leave(w->freq_analog_stop, "abc"); }, {}, {"beep"},
+         "Not sent: waits for a Stop above it", ""},
+        {"a stop below the waiting start waits too", [&] { leave(w->freq_analog_stop, "10"); }, {}, {},
+         "Not sent: waits for a Stop above it", "Not sent: waits for a Start below it"},
+        {"a stop that makes the range whole: stop first, moving up", [&] { leave(w->freq_analog_stop, "30"); },
+         {"send 5 F2 30GH", "send 5 F1 20GH", "send 13 SRCSTFRQ 20GHz;SRCSPFRQ 30GHz"}, {}, "", ""},
+        {"moving down: start first", [&] {
+             leave(w->freq_analog_stop, "3");
+             leave(w->Freq_analog_start, "1");
+         }, {"send 5 F1 1GH", "send 5 F2 3GH", "send 13 SRCSTFRQ 1GHz;SRCSPFRQ 3GHz"}, {}, "", ""},
+        {"a failed stop, typed, sends nothing more and stays unsent", [&] {
+             leave(w->Freq_analog_start, "40");
+             tb.bench.bus().fail_next("send", 2);
+             w->freq_analog_stop->setText("50");
+         }, {}, {"No listeners error (ENOL) on Sweep stop update"}, "", ""},
+        {"leaving it again sends the whole range", [&] { leave(w->freq_analog_stop, "50"); },
+         {"send 5 F2 50GH", "send 5 F1 40GH", "send 13 SRCSTFRQ 40GHz;SRCSPFRQ 50GHz"}, {}, "", ""},
+    };
+    for (const auto& step : steps) {
+        tb.clear_log();
+        tb.prompts.clear();
+        step.act();
+        QStringList sent = wire_traffic(tb);
+        for (QString& line : sent)
+            line = line.trimmed();
+        QVERIFY2(sent == step.sent, qPrintable(QString(step.name) + ": " + sent.join(" | ")));
+        QStringList boxes = tb.prompts.boxes();
+        for (int i = 0; i < tb.prompts.beeps(); ++i)
+            boxes << "beep";
+        QVERIFY2(boxes == step.boxes, qPrintable(QString(step.name) + ": " + boxes.join(" | ")));
+        if (!step.boxes.isEmpty() && step.boxes.first() == notice)
+            QCOMPARE(tb.prompts.calls.front().title, QString("Sweep range out of order"));
+        QVERIFY2(w->Freq_analog_start->accessibleDescription() == step.start_says, step.name);
+        QVERIFY2(w->freq_analog_stop->accessibleDescription() == step.stop_says, step.name);
+        QVERIFY2(w->Freq_analog_start->toolTip().endsWith(step.start_says), step.name);
+    }
+    // The axis followed only the ranges that went.
+    QCOMPARE(w->left_x_axis->text(), QString("40"));
+    QCOMPARE(w->right_x_axis->text(), QString("50"));
     close_window(w);
 }
 

@@ -13,6 +13,7 @@ private slots:
     void generator_and_meter_programming_by_sweep_kind();
     void entry_boxes_send_only_what_they_may();
     void set_ups_send_only_what_the_entry_rule_lets_out();
+    void range_ends_wait_for_their_partner_and_go_in_order();
     void cursor_zoom_and_centring_rules_data();
     void cursor_zoom_and_centring_rules();
     void cursor_texts_and_their_values();
@@ -153,6 +154,70 @@ void SweepRulesTest::set_ups_send_only_what_the_entry_rule_lets_out()
     }
 }
 
+void SweepRulesTest::range_ends_wait_for_their_partner_and_go_in_order()
+{
+    // An end's text against what the instruments have and its partner's text.
+    const struct {
+        Box box;
+        QString text, sent, partner;
+        EndState state;
+    } ends[] = {
+        {Box::AnalogStart, "2", "2", "abc", EndState::InForce}, {Box::AnalogStart, "3", "2", "4", EndState::Goes},
+        {Box::AnalogStart, "4", "2", "4", EndState::Waits},     {Box::AnalogStart, "3", "", "", EndState::Waits},
+        {Box::StepStop, "1", "2", "1.5", EndState::Waits},       {Box::StepStop, "111", "2", "1", EndState::Refused},
+        {Box::LevelStop, "-20", "10", "-10", EndState::Waits},  {Box::LevelStop, "", "10", "-10", EndState::Refused},
+    };
+    for (const auto& e : ends)
+        QVERIFY2(end_state(e.box, e.text, e.sent, e.partner) == e.state, qPrintable(e.text + " / " + e.partner));
+    QCOMPARE(waiting_text(Box::LevelStart), QString("Not sent: waits for a Stop above it"));
+    QCOMPARE(waiting_text(Box::AnalogStop), QString("Not sent: waits for a Start below it"));
+
+    // A set-up of a range whose boxes make none sends the range in force, in the order that keeps the
+    // generator's range in order against its old stop, and its box names the range.
+    SweepFields sent;
+    sent.analog_start = "2";
+    sent.analog_stop = "4";
+    sent.step_start = "1";
+    sent.step_stop = "2";
+    const struct {
+        const char* name;
+        int kind;
+        std::function<void(SweepFields&)> typed;
+        GeneratorStops stops;
+        QStringList range;  // the range commands of the set-up
+        QString notice;      // empty: none
+    } cases[] = {
+        {"analog start waits: the range in force", Analog, [](SweepFields& f) { f.analog_start = "20"; }, {2.0f, {}},
+         {"F2 4GH", "F1 2GH"}, "Analog Start must be below Stop: the sweep keeps its last range."},
+        {"analog moved up past the old stop: stop first", Analog, [](SweepFields& f) { f.analog_start = "20"; f.analog_stop = "30"; },
+         {4.0f, {}}, {"F2 30GH", "F1 20GH"}, ""},
+        {"a start equal to the old stop: stop first", Step, [](SweepFields& f) { f.step_start = "4"; f.step_stop = "5"; },
+         {4.0f, {}}, {"F2 5GH", "F1 4GH"}, ""},
+        {"stop unknown: start first", Step, [](SweepFields& f) { f.step_start = "4"; f.step_stop = "5"; }, {},
+         {"F1 4GH", "F2 5GH"}, ""},
+        {"level stop waits", Cw, [](SweepFields& f) { f.level_stop = "-20"; }, {{}, 10.0f},
+         {"RF0 L1 -10.00DM", "L2 10.00DM"}, "Level Sweep Start must be below Stop: the sweep keeps its last range."},
+        {"nothing in force: nothing of the range", Analog, [](SweepFields& f) { f.analog_start = "5"; f.analog_stop = "3"; },
+         {}, {}, "Analog Start must be below Stop: the sweep keeps its last range."},
+    };
+    for (const auto& c : cases) {
+        SweepFields typed = sent;
+        c.typed(typed);
+        SweepFields in_force = sent;
+        if (QString(c.name).startsWith("nothing in force"))
+            in_force.analog_start = in_force.analog_stop = "";
+        QStringList range;
+        for (const QString& command : generator_setup(setup_fields(typed, in_force), c.kind, false, false, c.stops))
+            if (c.kind == Cw ? command.startsWith("RF0 L1") || command.startsWith("L2 ")
+                             : command.startsWith("F1 ") || command.startsWith("F2 "))
+                range << command;
+        QVERIFY2(range == c.range, qPrintable(QString(c.name) + ": " + range.join(" | ")));
+        const auto notice = waiting_range_notice(c.kind, typed, in_force);
+        QVERIFY2(notice.value_or(Notice{}).text == c.notice, c.name);
+        QVERIFY2(!notice || notice->title == "Sweep range out of order", c.name);
+    }
+}
+
 void SweepRulesTest::cursor_zoom_and_centring_rules_data()
 {
     QTest::addColumn<bool>("frequency");
@@ -256,6 +321,9 @@ void SweepRulesTest::axis_limits_auto_scale_and_rates()
                   {false, "0.09", 0.1f, 0.09f}, {true, "-49.99", -50, -49.99f}, {false, "abc", 20, {}}};
     for (const auto& y : y_ends)
         QCOMPARE(y_axis_entry(y.top, y.text, y.other), y.value);
+    // The x axis's ends likewise: 0.1 as a single is above the double 0.1, 0.7 below 0.7.
+    QVERIFY(!x_axis_entry(false, false, "0.1", 0.1) && !x_axis_entry(false, true, "0.7", 0.7));
+    QCOMPARE(x_axis_entry(false, true, "0.6", 0.7), std::optional<float>(0.6f));
     QCOMPARE(graph_point(QRectF(0, 100, 200, -100), QSize(400, 200), 50, 50), std::optional<QPoint>(QPoint(100, 100)));
     for (const QRectF& flat : {QRectF(0, 0.1 * 1024, 200, 0), QRectF(0, qQNaN(), 200, qQNaN())})
         QVERIFY(!graph_point(flat, QSize(400, 200), 50, 50));

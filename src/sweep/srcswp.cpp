@@ -309,6 +309,7 @@ void srcswp::build_tabs()
         const Box which = Box(i);
         QLineEdit* box = boxes_[std::size_t(i)];
         box_sent_[std::size_t(i)] = SentText(box);
+        box_tips_[std::size_t(i)] = box->toolTip();
         connect(box, &QLineEdit::textChanged, this, guarded_slot([this, which] { box_changed(which); }));
         connect(box, &QLineEdit::returnPressed, this, guarded_slot([this, which] { box_done(which); }));
         box->installEventFilter(this);
@@ -388,6 +389,9 @@ void srcswp::build_graph_frame()
     enter(bottom_y_axis, &srcswp::bottom_y_axis_KeyPress);
     enter(left_x_axis, &srcswp::left_x_axis_KeyPress);
     enter(right_x_axis, &srcswp::right_x_axis_KeyPress);
+    // Leaving an axis box acts as leaving a Sweeper box does.
+    for (QLineEdit* box : {top_y_axis, bottom_y_axis, left_x_axis, right_x_axis})
+        box->installEventFilter(this);
     connect(graph, &CanvasWidget::mouse_down, this, [this](double x, double y, Qt::MouseButton b) { graph_MouseDown(x, y, b); });
     connect(graph, &CanvasWidget::mouse_move, this, [this](double x, double y, Qt::MouseButtons) { graph_MouseMove(x, y); });
     connect(graph, &CanvasWidget::mouse_up, this, guarded_slot([this] { graph_MouseUp(); }));
@@ -450,6 +454,8 @@ bool srcswp::eventFilter(QObject* watched, QEvent* event)
         const auto box = std::find(boxes_.begin(), boxes_.end(), watched);
         if (box != boxes_.end())
             guarded([this, which = Box(box - boxes_.begin())] { box_done(which); });
+        else if (watched == top_y_axis || watched == bottom_y_axis || watched == left_x_axis || watched == right_x_axis)
+            guarded([this, axis = static_cast<QLineEdit*>(watched)] { axis_box_left(axis); });
     }
     return ModeWindow::eventFilter(watched, event);
 }
@@ -477,6 +483,7 @@ SweepFields srcswp::fields() const
 
 void srcswp::menuRunCont_Click()
 {
+    tell_waiting_range();
     menuRunCont->setEnabled(false);
     menuRunOnce->setEnabled(false);
     menuStop->setEnabled(true);
@@ -493,6 +500,7 @@ void srcswp::menuRunCont_Click()
 
 void srcswp::menuRunOnce_Click()
 {
+    tell_waiting_range();
     menuRunCont->setEnabled(false);
     menuRunOnce->setEnabled(false);
     menuStop->setEnabled(false);

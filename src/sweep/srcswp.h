@@ -306,8 +306,22 @@ private:
     QLineEdit* box_edit(sweep_rules::Box box) const { return boxes_[std::size_t(box)]; }
     SentText& box_sent(sweep_rules::Box box) { return box_sent_[std::size_t(box)]; }
     // Sends what the instruments do not have yet of a box's text (a range both ends' and the meter's
-    // range with them); a refused text sends nothing and, when done, beeps and is put back.
+    // range with them); a refused text sends nothing and, when done, beeps and is put back; an end out
+    // of order waits, marked, for its partner.
     void send_box(sweep_rules::Box box, bool done);
+    // The ends of a whole range the generator does not have, in the order that keeps its range in order;
+    // then the meter's range and the axis.
+    void send_range(sweep_rules::Box start, const entry::Range& range);
+    // Marks the start and stop boxes whose ends wait for their partner: look, tooltip and description.
+    void show_waiting_ends();
+    // The box that says the range of the sweep in use waits; false when it does not.
+    bool tell_waiting_range();
+    // The texts the instruments have of the Sweeper boxes.
+    sweep_rules::SweepFields sent_fields() const;
+    // Writes the x axis in force: the sweep's ends, their values and the texts the boxes show.
+    void show_x_axis(double left, double right, const QString& left_text, const QString& right_text);
+    // A user leaving an axis box with a text other than the one in force: as Enter.
+    void axis_box_left(QLineEdit* box);
     // The value of the text the instruments have of a box: 0 for an empty or refused one.
     double sent_value(sweep_rules::Box box) const;
     // After a set-up: the boxes whose texts it let out count as sent.
@@ -327,4 +341,12 @@ private:
     bool in_resize_ = false;
     std::array<QLineEdit*, sweep_rules::kBoxCount> boxes_{};
     std::array<SentText, sweep_rules::kBoxCount> box_sent_;
+    std::array<QString, sweep_rules::kBoxCount> box_tips_;
+    sweep_rules::GeneratorStops generator_stops_;
+    // The set-up runs inside another that tells of a waiting range itself.
+    bool quiet_setup_ = false;
+    // The x axis in force, which a text typed into its boxes does not change until it is entered: the
+    // range the trace was taken over, for the figures made from it.
+    double x_left_ = 0, x_right_ = 0;
+    QString x_left_text_, x_right_text_;
 };

@@ -152,7 +152,8 @@ std::optional<Measured> srcswp::do_amp_test()
     // every pass went through: a failed pass has shown its box and ends the test here.
     if (run_failed_ || !data_valid || traces_decoded == before)
         return std::nullopt;
-    const auto m = measure(graph_trace.data(), numtext::val(left_x_axis->text()), numtext::val(right_x_axis->text()));
+    // On the sweep the trace was taken over, whatever the axis boxes hold typed and not entered.
+    const auto m = measure(graph_trace.data(), x_left_, x_right_);
     if (!m) {
         // Figures no single-precision value holds: a garbled trace, told as one that never came.
         no_graph_data_box();
@@ -199,6 +200,7 @@ void srcswp::Run_amp_test_Click()
         prompts().message_box(plan.refusal->text, Prompts::Buttons::Ok, Prompts::Icon::None, plan.refusal->title);
         return;
     }
+    tell_waiting_range();
     enter_busy();
     amp_test_active = true;
     amp_stop_requested = false;

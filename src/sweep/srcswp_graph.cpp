@@ -61,8 +61,9 @@ void srcswp::update_cursor_data()
             l->setVisible(false);
         return;
     }
-    const double left = numtext::val(left_x_axis->text());
-    const double right = numtext::val(right_x_axis->text());
+    // The axis in force, not a text typed into its boxes and not yet entered.
+    const double left = x_left_;
+    const double right = x_right_;
     const bool level = level_sweep == 1;
     const double start = level ? double(sweep_start_level) : sweep_start_freq;
     const double c1 = graph_trace[std::size_t(cursor1_index)] / 1024.0;
@@ -115,10 +116,20 @@ void srcswp::cursor_readout()
     avg_pwr_label->setText(time_label->text());
 }
 
-void srcswp::update_screen_x_axis()
+void srcswp::show_x_axis(double left, double right, const QString& left_text, const QString& right_text)
 {
     const QSignalBlocker block_left(left_x_axis);
     const QSignalBlocker block_right(right_x_axis);
+    x_left_ = left;
+    x_right_ = right;
+    x_left_text_ = left_text;
+    x_right_text_ = right_text;
+    left_x_axis->setText(left_text);
+    right_x_axis->setText(right_text);
+}
+
+void srcswp::update_screen_x_axis()
+{
     // The axis shows the sweep the instruments have, never a text a box holds but has not sent.
     if (level_sweep == 0) {
         if (Sweep_Type[2]->isChecked()) {
@@ -128,15 +139,14 @@ void srcswp::update_screen_x_axis()
             sweep_start_freq = sent_value(Box::AnalogStart);
             sweep_stop_freq = sent_value(Box::AnalogStop);
         }
-        left_x_axis->setText(axis_text(sweep_start_freq));
-        right_x_axis->setText(axis_text(sweep_stop_freq));
+        show_x_axis(sweep_start_freq, sweep_stop_freq, axis_text(sweep_start_freq), axis_text(sweep_stop_freq));
         x1_label->setText(QStringLiteral("C1 FRQ"));
         x2_label->setText(QStringLiteral("C2 FRQ"));
         x_lh_label->setText(QStringLiteral("GHz"));
         x_rh_label->setText(QStringLiteral("GHz"));
     } else {
-        left_x_axis->setText(axis_text(sent_value(Box::LevelStart)));
-        right_x_axis->setText(axis_text(sent_value(Box::LevelStop)));
+        const double left = sent_value(Box::LevelStart), right = sent_value(Box::LevelStop);
+        show_x_axis(left, right, axis_text(left), axis_text(right));
         x1_label->setText(QStringLiteral("C1 PWR"));
         x2_label->setText(QStringLiteral("C2 PWR"));
         x_lh_label->setText(QStringLiteral("dBm"));
@@ -234,6 +244,22 @@ void srcswp::enter_x_end(bool start, const QLineEdit* box)
         prompts().beep();
     }
     update_screen_x_axis();
+}
+
+void srcswp::axis_box_left(QLineEdit* box)
+{
+    const QString in_force = box == top_y_axis      ? y_top_label->text()
+                             : box == bottom_y_axis ? y_bottom_label->text()
+                             : box == left_x_axis   ? x_left_text_
+                                                    : x_right_text_;
+    if (box->text() == in_force)
+        return;
+    if (box == top_y_axis)
+        top_y_axis_KeyPress(kEnter);
+    else if (box == bottom_y_axis)
+        bottom_y_axis_KeyPress(kEnter);
+    else
+        enter_x_end(box == left_x_axis, box);
 }
 
 void srcswp::cursor_to_turning_point(int cursor, bool to_right)
@@ -350,6 +376,6 @@ void srcswp::menuSaveGraph_Click()
         prompts().message_box(QStringLiteral("You have no graph to save!"));
         return;
     }
-    save_sweep_graph(this, level_sweep == 1, numtext::val(left_x_axis->text()), numtext::val(right_x_axis->text()),
-                     graph_trace.data());
+    // The range the trace was taken over, whatever its boxes hold typed and not entered.
+    save_sweep_graph(this, level_sweep == 1, x_left_, x_right_, graph_trace.data());
 }

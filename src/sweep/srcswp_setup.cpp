@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QStackedWidget>
 
 using namespace sweep_rules;
@@ -26,10 +27,17 @@ void srcswp::setup_synth_sweep(bool at_load)
     {
         const Hourglass hourglass;
         clk().yield();
+        // A range whose ends wait goes as the instruments have it, and the user is told.
+        if (!at_load && !quiet_setup_)
+            tell_waiting_range();
+        const SweepFields f = setup_fields(fields(), sent_fields());
         if (g().maker_synth) {
-            const QStringList commands = generator_setup(fields(), sweep_type, RF_Output_Check->isChecked(), at_load);
+            const QStringList commands =
+                generator_setup(f, sweep_type, RF_Output_Check->isChecked(), at_load, generator_stops_);
             for (int i = 0; i < commands.size(); ++i)
                 send_generator(commands[i], i == 1 ? QStringLiteral("Setup synth freq swp") : QString());
+            if (const auto range = setup_range(f, sweep_type))
+                (sweep_type == Cw ? generator_stops_.level : generator_stops_.frequency) = float(range->stop.value);
             take_sent_boxes();
         }
         update_sorvane(at_load);
@@ -45,7 +53,7 @@ void srcswp::setup_synth_sweep(bool at_load)
 
 void srcswp::update_sorvane(bool at_load)
 {
-    for (const QString& c : meter_sweep_commands(fields(), level_sweep == 1, sweep_type, at_load))
+    for (const QString& c : meter_sweep_commands(setup_fields(fields(), sent_fields()), level_sweep == 1, sweep_type, at_load))
         send_meter(c);
 }
 
@@ -58,6 +66,7 @@ void srcswp::Level_type_Click(int index)
         Sweep_Type[0]->setEnabled(false);
         Sweep_Type[2]->setEnabled(false);
         Sweep_Type[1]->setChecked(true);
+        const QScopedValueRollback quiet(quiet_setup_, true);
         Sweep_Type_Click(1);
         // The level boxes hold the sweep's ends, as the instruments have them.
         sweep_start_level = float(sent_value(Box::LevelStart));
@@ -67,6 +76,8 @@ void srcswp::Level_type_Click(int index)
         Sweep_Type[0]->setEnabled(true);
         Sweep_Type[2]->setEnabled(true);
         Sweep_Type[0]->setChecked(true);
+        // The set-up below tells of a range that waits, once.
+        const QScopedValueRollback quiet(quiet_setup_, true);
         Sweep_Type_Click(0);
     }
     setup_synth_sweep();
@@ -115,52 +126,111 @@ void srcswp::send_box(Box box, bool done)
         return;
     }
     const Box other = range_partner(box);
-    const QString other_text = box_edit(other)->text();
-    const auto range = box_range(box, text, other_text);
+    const auto range = box_range(box, text, box_edit(other)->text());
     if (!range) {
-        // An end waits, unsent, for a partner the instruments do not have yet (a new range typed into
-        // empty boxes); against one they have, a range out of order is refused.
-        const bool other_in_force = other_text == box_sent(other).text() && box_command(other, other_text);
-        if (done && (other_in_force || !box_command(box, text)))
+        // An end the rule lets out waits, unsent and marked, for its partner to make the range whole (a
+        // partner empty or out of order); a refused one beeps and is put back.
+        if (done && end_state(box, text, sent.text(), box_edit(other)->text()) == EndState::Refused)
             sent.commit(false);
+        show_waiting_ends();
         return;
     }
-    const Box start = is_start_box(box) ? box : range_partner(box);
+    send_range(is_start_box(box) ? box : other, *range);
+    show_waiting_ends();
+}
+
+void srcswp::send_range(Box start, const entry::Range& range)
+{
     const Box stop = range_partner(start);
-    // Only the ends the generator does not have go out; none at all when it has both.
+    const bool level = is_level_box(start);
+    std::optional<float>& generator_stop = level ? generator_stops_.level : generator_stops_.frequency;
+    // Only the ends the generator does not have go out, none at all when it has both, each in the order
+    // that keeps the generator's range in order; an end counts as sent once its send has gone through.
+    const std::pair<Box, const entry::Number*> ends[] = {{start, &range.start}, {stop, &range.stop}};
+    const bool reversed = stop_first(range.start.value, generator_stop);
     bool any = false;
-    for (const Box end : {start, stop}) {
+    for (int i = 0; i < 2; ++i) {
+        const auto& [end, number] = ends[reversed ? 1 - i : i];
         if (box_edit(end)->text() == box_sent(end).text())
             continue;
+        const bool is_stop = end == stop;
+        if (!send_generator(*box_command(end, box_edit(end)->text()),
+                            is_stop ? QStringLiteral("Sweep stop update") : QStringLiteral("Sweep start update")))
+            return;
         box_sent(end).taken();
-        send_generator(*box_command(end, box_edit(end)->text()));
+        if (is_stop)
+            generator_stop = float(number->value);
         any = true;
     }
     if (!any)
         return;
     // The meter's x axis follows the range of the sweep in use, so the points stay where the axis says.
-    const bool level = box == Box::LevelStart || box == Box::LevelStop;
     const bool in_use = level_sweep == 1 ? level
                                          : (sweep_type == Step ? start == Box::StepStart
                                                                : sweep_type == Analog && start == Box::AnalogStart);
     if (in_use)
         if (const auto command = meter_range_command(fields(), level_sweep == 1, sweep_type))
             send_meter(*command);
-    left_x_axis->setText(range->start.text);
-    right_x_axis->setText(range->stop.text);
+    show_x_axis(range.start.value, range.stop.value, range.start.text, range.stop.text);
     if (level) {
-        sweep_start_level = float(range->start.value);
-        sweep_stop_level = float(range->stop.value);
+        sweep_start_level = float(range.start.value);
+        sweep_stop_level = float(range.stop.value);
     } else {
-        sweep_start_freq = range->start.value;
-        sweep_stop_freq = range->stop.value;
+        sweep_start_freq = range.start.value;
+        sweep_stop_freq = range.stop.value;
     }
+}
+
+void srcswp::show_waiting_ends()
+{
+    for (int i = 0; i < kBoxCount; ++i) {
+        const Box box = Box(i);
+        if (!is_range_box(box))
+            continue;
+        QLineEdit* edit = box_edit(box);
+        const bool waits =
+            end_state(box, edit->text(), box_sent(box).text(), box_edit(range_partner(box))->text()) == EndState::Waits;
+        if (edit->property("waits").toBool() == waits)
+            continue;
+        edit->setProperty("waits", waits);
+        // Italic on a pale yellow: typed, not sent.
+        edit->setStyleSheet(waits ? QStringLiteral("QLineEdit { background: #fff2b0; font-style: italic; }") : QString());
+        edit->setToolTip(waits ? box_tips_[std::size_t(i)] + QLatin1Char('\n') + waiting_text(box) : box_tips_[std::size_t(i)]);
+        edit->setAccessibleDescription(waits ? waiting_text(box) : QString());
+    }
+}
+
+bool srcswp::tell_waiting_range()
+{
+    const auto notice = waiting_range_notice(sweep_type, fields(), sent_fields());
+    if (notice)
+        prompts().message_box(notice->text, Prompts::Buttons::Ok, Prompts::Icon::None, notice->title);
+    return notice.has_value();
+}
+
+SweepFields srcswp::sent_fields() const
+{
+    const auto sent = [this](Box box) { return box_sent_[std::size_t(box)].text(); };
+    SweepFields f;
+    f.level = sent(Box::Level);
+    f.level_start = sent(Box::LevelStart);
+    f.level_stop = sent(Box::LevelStop);
+    f.level_steps = sent(Box::LevelSteps);
+    f.level_dwell = sent(Box::LevelDwell);
+    f.analog_start = sent(Box::AnalogStart);
+    f.analog_stop = sent(Box::AnalogStop);
+    f.analog_time = sent(Box::AnalogTime);
+    f.step_start = sent(Box::StepStart);
+    f.step_stop = sent(Box::StepStop);
+    f.step_steps = sent(Box::StepSteps);
+    f.step_dwell = sent(Box::StepDwell);
+    f.cw_freq = sent(Box::CwFreq);
+    return f;
 }
 
 double srcswp::sent_value(Box box) const
 {
-    const bool level = box == Box::Level || box == Box::LevelStart || box == Box::LevelStop;
-    const auto n = entry::sendable(box_sent_[std::size_t(box)].text(), level ? kLevel : kFrequency);
+    const auto n = entry::sendable(box_sent_[std::size_t(box)].text(), is_level_box(box) ? kLevel : kFrequency);
     return n ? n->value : 0.0;
 }
 
@@ -173,6 +243,7 @@ void srcswp::take_sent_boxes()
                               : box_command(box, text).has_value())
             box_sent(box).taken();
     }
+    show_waiting_ends();
 }
 
 bool srcswp::write_sweep_range(double start, double stop)
@@ -238,6 +309,7 @@ void srcswp::display_readout_Click()
 void srcswp::do_calibration_Click()
 {
     {
+        tell_waiting_range();
         const Hourglass hourglass;
         clk().yield();
         cal.begin_capture();

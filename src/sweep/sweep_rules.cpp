@@ -34,14 +34,39 @@ std::optional<std::pair<QString, QString>> sendable_ends(const QString& start, c
     return std::make_pair(r->start.text, r->stop.text);
 }
 
-// Appends the two ends of a range, each prefix + its box's trimmed text + suffix, only together.
+// Appends the two ends of a range, each prefix + its box's trimmed text + suffix, only together, in the
+// order that keeps the generator's range in order against its old stop.
 void add_range(QStringList& out, const char* start_prefix, const QString& start, const char* start_suffix,
                const char* stop_prefix, const QString& stop, const char* stop_suffix, const entry::Limits& limits,
-               bool at_load)
+               bool at_load, std::optional<float> old_stop)
 {
-    if (const auto ends = sendable_ends(start, stop, limits, at_load))
-        out << QLatin1String(start_prefix) + ends->first + QLatin1String(start_suffix)
-            << QLatin1String(stop_prefix) + ends->second + QLatin1String(stop_suffix);
+    const auto ends = sendable_ends(start, stop, limits, at_load);
+    if (!ends)
+        return;
+    const QString first = QLatin1String(start_prefix) + ends->first + QLatin1String(start_suffix);
+    const QString second = QLatin1String(stop_prefix) + ends->second + QLatin1String(stop_suffix);
+    const auto range = entry::sendable_range(start, stop, limits);
+    if (range && stop_first(range->start.value, old_stop))
+        out << second << first;
+    else
+        out << first << second;
+}
+
+// The boxes of the range a set-up of the sweep kind sends, and the name the window gives that sweep.
+struct RangeFields {
+    QString SweepFields::*start;
+    QString SweepFields::*stop;
+    Box start_box;
+    const char* name;
+    const entry::Limits& limits;
+};
+RangeFields range_fields(int sweep_type)
+{
+    switch (sweep_type) {
+    case Step: return {&SweepFields::step_start, &SweepFields::step_stop, Box::StepStart, "Step", kFrequency};
+    case Cw: return {&SweepFields::level_start, &SweepFields::level_stop, Box::LevelStart, "Level Sweep", kLevel};
+    default: return {&SweepFields::analog_start, &SweepFields::analog_stop, Box::AnalogStart, "Analog", kFrequency};
+    }
 }
 
 // The meter's range command of the sweep in use, both ends carried, the start below the stop.
@@ -62,7 +87,31 @@ std::optional<QString> range_command(const SweepFields& f, bool level_sweep, int
 }
 }  // namespace
 
-QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bool at_load)
+bool stop_first(double new_start, std::optional<float> old_stop)
+{
+    return old_stop && !(float(new_start) < *old_stop);
+}
+
+std::optional<entry::Range> setup_range(const SweepFields& f, int sweep_type)
+{
+    const RangeFields r = range_fields(sweep_type);
+    return entry::sendable_range(f.*r.start, f.*r.stop, r.limits);
+}
+
+SweepFields setup_fields(const SweepFields& typed, const SweepFields& in_force)
+{
+    SweepFields out = typed;
+    for (const int kind : {Analog, Step, Cw}) {
+        const RangeFields r = range_fields(kind);
+        if (!entry::sendable_range(typed.*r.start, typed.*r.stop, r.limits)) {
+            out.*r.start = in_force.*r.start;
+            out.*r.stop = in_force.*r.stop;
+        }
+    }
+    return out;
+}
+
+QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bool at_load, const GeneratorStops& stops)
 {
     using meter_limits::kSeconds;
     using meter_limits::kSweepSteps;
@@ -72,20 +121,20 @@ QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bo
         out << QStringLiteral("SF1 SSP") + kCrLf;
         add(out, "SNS ", f.step_steps, "SPS", kSweepSteps, at_load);
         add(out, "SDT ", f.step_dwell, "SEC", kSeconds, at_load);
-        add_range(out, "F1 ", f.step_start, "GH", "F2 ", f.step_stop, "GH", kFrequency, at_load);
+        add_range(out, "F1 ", f.step_start, "GH", "F2 ", f.step_stop, "GH", kFrequency, at_load, stops.frequency);
         add(out, "L1 ", f.level, "DM", kLevel, at_load);
         break;
     case Cw:
         out << QStringLiteral("CF1") + kCrLf;
         add(out, "F1 ", f.cw_freq, "GH", kFrequency, at_load);
         add(out, "PDT ", f.level_dwell, "SEC", kSeconds, at_load);
-        add_range(out, "RF0 L1 ", f.level_start, "DM", "L2 ", f.level_stop, "DM", kLevel, at_load);
+        add_range(out, "RF0 L1 ", f.level_start, "DM", "L2 ", f.level_stop, "DM", kLevel, at_load, stops.level);
         add(out, "PNS ", f.level_steps, "SPS LSP", kSweepSteps, at_load);
         break;
     default:
         out << QStringLiteral("SF1 SWP") + kCrLf;
         add(out, "SWT", f.analog_time, "SEC", kSeconds, at_load);
-        add_range(out, "F1 ", f.analog_start, "GH", "F2 ", f.analog_stop, "GH", kFrequency, at_load);
+        add_range(out, "F1 ", f.analog_start, "GH", "F2 ", f.analog_stop, "GH", kFrequency, at_load, stops.frequency);
         add(out, "L1 ", f.level, "DM", kLevel, at_load);
         break;
     }
@@ -161,6 +210,35 @@ std::optional<QString> box_command(Box box, const QString& text)
     return entry::command(QLatin1String(r.prefix), text, r.limits, QLatin1String(r.suffix));
 }
 
+bool is_level_box(Box box) { return box == Box::Level || box == Box::LevelStart || box == Box::LevelStop; }
+
+EndState end_state(Box box, const QString& text, const QString& sent, const QString& partner_text)
+{
+    if (text == sent)
+        return EndState::InForce;
+    if (box_range(box, text, partner_text))
+        return EndState::Goes;
+    return box_command(box, text) ? EndState::Waits : EndState::Refused;
+}
+
+QString waiting_text(Box box)
+{
+    return is_start_box(box) ? QStringLiteral("Not sent: waits for a Stop above it")
+                             : QStringLiteral("Not sent: waits for a Start below it");
+}
+
+std::optional<Notice> waiting_range_notice(int sweep_type, const SweepFields& typed, const SweepFields& in_force)
+{
+    const RangeFields r = range_fields(sweep_type);
+    const QString &start = typed.*r.start, &stop = typed.*r.stop;
+    const bool waits = end_state(r.start_box, start, in_force.*r.start, stop) == EndState::Waits ||
+                       end_state(range_partner(r.start_box), stop, in_force.*r.stop, start) == EndState::Waits;
+    if (!waits)
+        return std::nullopt;
+    return Notice{QLatin1String(r.name) + QStringLiteral(" Start must be below Stop: the sweep keeps its last range."),
+                  QStringLiteral("Sweep range out of order")};
+}
+
 QString gate_delay_command(float seconds) { return QStringLiteral("GTDLY ") + numtext::str_single(seconds); }
 
 QString gate_width_command(float seconds) { return QStringLiteral("GTGW ") + numtext::str_single(seconds); }
@@ -197,7 +275,8 @@ std::optional<float> x_axis_entry(bool level_sweep, bool left, const QString& te
     if (!n)
         return std::nullopt;
     const float v = float(n->value);
-    if (left ? !(v < other_end) : !(other_end < v))
+    const float other = float(other_end);
+    if (left ? !(v < other) : !(other < v))
         return std::nullopt;
     return v;
 }

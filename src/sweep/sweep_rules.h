@@ -46,13 +46,29 @@ struct SweepFields {
 inline constexpr entry::Limits kLevel = meter_limits::kGeneratorLevelDbm;
 inline constexpr entry::Limits kFrequency = meter_limits::kFrequencyGhz;
 
+// The stops of the generator's frequency and level ranges as the window last sent them; none when unknown.
+struct GeneratorStops {
+    std::optional<float> frequency;
+    std::optional<float> level;
+};
+// Whether a range moving to a new start goes out stop first: when the start is not below the stop the
+// generator has, so that its range is in order after each end (moving up: stop first; down: start first).
+bool stop_first(double new_start, std::optional<float> old_stop);
+
 // The generator's programming for a sweep kind: "RF0", the branch's commands (the first of which is
 // status-checked), and the RF output as the box says. A command goes out only when its box passes the
 // entry rule (frequencies, steps, dwell and sweep time above 0, levels within kLevel), carrying the
 // trimmed text; one whose box is refused is left out. A range's two ends go only together, the start
-// below the stop, as the meter's range does. At the window's load an empty box goes out as it
-// stands, as the set-up of the empty sweep boxes always has.
-QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bool at_load = false);
+// below the stop, as the meter's range does, in the order stop_first gives against the generator's
+// stops. At the window's load an empty box goes out as it stands, as the set-up of the empty sweep
+// boxes always has.
+QStringList generator_setup(const SweepFields& f, int sweep_type, bool rf_on, bool at_load = false,
+                            const GeneratorStops& stops = {});
+// The range the generator's set-up of the sweep kind carries (analog, step, or the level sweep's at CW).
+std::optional<entry::Range> setup_range(const SweepFields& f, int sweep_type);
+// The fields a set-up sends: a range whose boxes make no whole range (an end refused, waiting or empty)
+// goes as the instruments have it, so that nothing out of order goes and the axis stays true.
+SweepFields setup_fields(const SweepFields& typed, const SweepFields& in_force);
 // The meter's source-sweep mode and range, on the same terms; the range only with its start below its stop.
 QStringList meter_sweep_commands(const SweepFields& f, bool level_sweep, int sweep_type, bool at_load = false);
 
@@ -79,6 +95,21 @@ std::optional<entry::Range> box_range(Box box, const QString& text, const QStrin
 // The command a change of the box's text sends, with the trimmed text, or none: only what the entry rule
 // lets out goes, and from the frequency, time, step and dwell boxes only a value above 0.
 std::optional<QString> box_command(Box box, const QString& text);
+bool is_level_box(Box box);
+// What a start or stop box's text is: what the instruments have; an end of a whole range, which goes;
+// an end that waits, unsent, for its partner (a number the rule lets out that makes no range with the
+// partner's text: the partner empty, refused or out of order); or refused.
+enum class EndState { InForce, Goes, Waits, Refused };
+EndState end_state(Box box, const QString& text, const QString& sent, const QString& partner_text);
+// What a waiting end's box says of it (tooltip and accessible description).
+QString waiting_text(Box box);
+// The box a set-up or a run gives while an end of the sweep kind's range waits (text and title); none
+// when neither end does.
+struct Notice {
+    QString text;
+    QString title;
+};
+std::optional<Notice> waiting_range_notice(int sweep_type, const SweepFields& typed, const SweepFields& in_force);
 
 // Gate commands: "GTDLY " / "GTGW " and the value in the Str form.
 QString gate_delay_command(float seconds);
@@ -91,7 +122,8 @@ int averaging_count(const QString& item);
 QString x_axis_command(bool level_sweep, bool left, float v);
 QString x_axis_label(bool level_sweep, bool left);
 // The value a typed end of the x axis sends on Enter, or none: a text the entry rule lets out (a
-// frequency above 0) that a single holds, the start below the other end and the stop above it.
+// frequency above 0) that a single holds, the start below the other end and the stop above it, both
+// compared as the singles the axis keeps.
 std::optional<float> x_axis_entry(bool level_sweep, bool left, const QString& text, double other_end);
 
 // Y-axis entry limits (both strict): -80 < bottom < top, bottom < top < 30.

@@ -3,11 +3,17 @@
 #include "link/globals.h"
 #include "support/mode_session.h"
 #include "sweep/gaincomp.h"
+#include "sim/meter_sweep.h"
+#include "sim/sweep_amplifier.h"
+#include "support/sweep_window.h"
 #include "sweep/srcswp.h"
 #include "util/number_text.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QRadioButton>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -113,6 +119,9 @@ std::function<PathRun()> set_up_with(QLineEdit* srcswp::*box, Choice choice)
         srcswp* w = s->window;
         QLineEdit* edit = w->*box;
         QRadioButton* button = choice(w);
+        // The generator has the ranges of this set-up from the start.
+        button->click();
+        s->tb.clear_log();
         return PathRun{&s->tb,
                        [edit, button](const QString& t) {
                            {
@@ -125,11 +134,62 @@ std::function<PathRun()> set_up_with(QLineEdit* srcswp::*box, Choice choice)
     };
 }
 
+// An end typed out of order into one box of a range (Enter: it waits, unsent), then the other box
+// given its text by an event.
+std::function<PathRun()> after_waiting_end(QLineEdit* srcswp::*waiting, const QString& text, QLineEdit* srcswp::*box,
+                                           bool level_sweep = false)
+{
+    return [waiting, text, box, level_sweep] {
+        auto s = sweep_session(level_sweep);
+        type_and_enter(s->window->*waiting, text);
+        s->tb.clear_log();
+        QLineEdit* edit = s->window->*box;
+        return PathRun{&s->tb, [edit](const QString& t) { type_and_enter(edit, t); }, [edit] { return edit->text(); }, s};
+    };
+}
+
+// A figure made from the trace, after a text is typed into the x-axis start box and not entered: the
+// figure is made from the sweep the trace was taken over, whatever the box holds.
+std::function<PathRun()> figure_after_typed_axis(bool level_sweep, std::function<void(TestBench&, srcswp*)> make,
+                                                 std::function<QString(srcswp*)> figure)
+{
+    return [level_sweep, make, figure] {
+        auto s = std::make_shared<ModeSession<srcswp>>(Mode::SourceSweep);
+        sim_sweep::SweepBench& b = sim_sweep::bench_of(s->tb.meter());
+        b.noise_db = 0;
+        b.source_flatness = false;
+        if (level_sweep)
+            b.path = std::make_shared<sim_sweep::AmplifierPath>();
+        srcswp* w = s->enter();
+        if (level_sweep) {
+            amplifier_level_sweep(w);
+            w->Amp_Freq_Start->setText("1");
+        } else {
+            w->freq_analog_time->setText(".01");
+            w->Freq_analog_start->setText("2");
+            w->freq_analog_stop->setText("4");
+            w->update_screen_x_axis();
+            w->menuRunOnce_Click();
+        }
+        TestBench* tb = &s->tb;
+        make(*tb, w);
+        tb->clear_log();
+        return PathRun{tb,
+                       [tb, w, make](const QString& t) {
+                           w->left_x_axis->setText(t);
+                           make(*tb, w);
+                       },
+                       [w, figure] { return figure(w); }, s};
+    };
+}
+
 struct BoxRow {
     const char* name;
     QLineEdit* srcswp::*box;
     std::vector<std::pair<QString, QStringList>> good;
     QStringList refused;
+    // Ends out of order with their partner: sent nowhere, they wait for it without a beep.
+    QStringList waits;
     bool level_sweep = false;
 };
 
@@ -141,29 +201,30 @@ std::vector<EntryPath> sweep_paths()
     // Boxes that send as they are typed, and on Enter and leaving.
     const BoxRow typed[] = {
         {"Analog Start", &srcswp::Freq_analog_start, {{"3", {"send 5 F1 3GH", "send 13 SRCSTFRQ 3GHz;SRCSPFRQ 4GHz"}}},
-         {"4", "5", "1E+01", "0", "-1"}},
+         {"0", "-1", "110.5"}, {"4", "5", "1E+01"}},
         {"Analog Stop", &srcswp::freq_analog_stop, {{" 5 ", {"send 5 F2 5GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 5GHz"}}},
-         {"2", "1", "110.5"}},
-        {"Analog Time", &srcswp::freq_analog_time, {{"0.5", {"send 5 SWT 0.5SEC"}}}, {"0", "-1", "1001"}},
-        {"CW Frequency", &srcswp::freq_cw_freq, {{"3", {"send 5 CF1 3GH"}}}, {"0", "111"}},
-        {"Step Start", &srcswp::freq_step_start, {{"1.5", {"send 5 F1 1.5GH"}}}, {"2", "3"}},
-        {"Step Stop", &srcswp::freq_step_stop, {{"3", {"send 5 F2 3GH"}}}, {"1", "0.5", "111"}},
-        {"Step Steps", &srcswp::freq_step_steps, {{"20", {"send 5 SNS 20SPS"}}}, {"0", "0.5", "2.5", "1e-300", "100001"}},
-        {"Step Dwell", &srcswp::freq_step_dwell, {{"0.01", {"send 5 SDT 0.01SEC"}}}, {"0", "1001"}},
-        {"Level Sweep Dwell", &srcswp::level_sweep_dwell, {{"0.01", {"send 5 PDT 0.01SEC"}}}, {"0", "-5"}},
-        {"Level Sweep Steps", &srcswp::level_sweep_steps, {{"20", {"send 5 PNS 20SPS"}}}, {"0", "0.5", "2.5"}},
+         {"110.5", "0"}, {"2", "1"}},
+        {"Analog Time", &srcswp::freq_analog_time, {{"0.5", {"send 5 SWT 0.5SEC"}}}, {"0", "-1", "1001"}, {}},
+        {"CW Frequency", &srcswp::freq_cw_freq, {{"3", {"send 5 CF1 3GH"}}}, {"0", "111"}, {}},
+        {"Step Start", &srcswp::freq_step_start, {{"1.5", {"send 5 F1 1.5GH"}}}, {"-1"}, {"2", "3"}},
+        {"Step Stop", &srcswp::freq_step_stop, {{"3", {"send 5 F2 3GH"}}}, {"111"}, {"1", "0.5"}},
+        {"Step Steps", &srcswp::freq_step_steps, {{"20", {"send 5 SNS 20SPS"}}}, {"0", "0.5", "2.5", "1e-300", "100001"}, {}},
+        {"Step Dwell", &srcswp::freq_step_dwell, {{"0.01", {"send 5 SDT 0.01SEC"}}}, {"0", "1001"}, {}},
+        {"Level Sweep Dwell", &srcswp::level_sweep_dwell, {{"0.01", {"send 5 PDT 0.01SEC"}}}, {"0", "-5"}, {}},
+        {"Level Sweep Steps", &srcswp::level_sweep_steps, {{"20", {"send 5 PNS 20SPS"}}}, {"0", "0.5", "2.5"}, {}},
     };
     // Levels go out only on Enter or leaving the box.
     const BoxRow levels[] = {
-        {"Level", &srcswp::Level_Level, {{"-20", {"send 5 L1 -20DM"}}}, {"-151", "51", "55"}},
+        {"Level", &srcswp::Level_Level, {{"-20", {"send 5 L1 -20DM"}}}, {"-151", "51", "55"}, {}},
         {"Level Sweep Start", &srcswp::Level_sweep_start,
-         {{"-20", {"send 5 L1 -20DM LSP", "send 13 SRCSTPWR -20; SRCSPPWR 10.00"}}}, {"10", "20", "-151"}, true},
+         {{"-20", {"send 5 L1 -20DM LSP", "send 13 SRCSTPWR -20; SRCSPPWR 10.00"}}}, {"-151"}, {"10", "20"}, true},
         {"Level Sweep Stop", &srcswp::level_sweep_stop,
-         {{"5", {"send 5 L2 5DM  LSP", "send 13 SRCSTPWR -10.00; SRCSPPWR 5"}}}, {"-10", "-20", "51"}, true},
+         {{"5", {"send 5 L2 5DM  LSP", "send 13 SRCSTPWR -10.00; SRCSPPWR 5"}}}, {"51"}, {"-10", "-20"}, true},
     };
     const std::pair<const char*, Event> done[] = {{"Enter", type_and_enter}, {"leaving the box", type_and_leave}};
     for (const BoxRow& r : typed) {
-        EntryPath typing{QStringLiteral("source sweep / %1 / typing").arg(r.name), sweep_box(r.box, type_only), r.good, r.refused};
+        EntryPath typing{QStringLiteral("source sweep / %1 / typing").arg(r.name), sweep_box(r.box, type_only), r.good,
+                         r.refused + r.waits};
         typing.beeps = false;
         typing.puts_back = false;
         rows.push_back(typing);
@@ -175,7 +236,7 @@ std::vector<EntryPath> sweep_paths()
     // A level on its way to being typed never reaches the output ("-3" on the way to -35).
     for (const BoxRow& r : levels) {
         EntryPath typing{QStringLiteral("source sweep / %1 / typing").arg(r.name), sweep_box(r.box, type_keys, r.level_sweep),
-                         {{"-35", {}}, {"5", {}}}, r.refused, false, false};
+                         {{"-35", {}}, {"5", {}}}, r.refused + r.waits, false, false};
         rows.push_back(typing);
     }
     for (const BoxRow& r : levels)
@@ -191,20 +252,25 @@ std::vector<EntryPath> sweep_paths()
         QStringList watch;
         std::pair<QString, QStringList> good;
         QStringList refused;
+        // A range whose boxes make none goes as the instruments have it.
+        QStringList refused_sends = {};
     };
     const QStringList analog_range{"send 5 F1 ", "send 5 F2 ", "send 13 SRCSTFRQ"};
     const QStringList level_range{"send 5 RF0 L1 ", "send 5 L2 ", "send 13 SRCSTPWR"};
+    const QStringList analog_in_force{"send 5 F1 2GH", "send 5 F2 4GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 4GHz"};
+    const QStringList step_in_force{"send 5 F1 1GH", "send 5 F2 2GH", "send 13 SRCSTFRQ 1GHz;SRCSPFRQ 2GHz"};
+    const QStringList level_in_force{"send 5 RF0 L1 -10.00DM", "send 5 L2 10.00DM", "send 13 SRCSTPWR -10.00; SRCSPPWR 10.00"};
     const SetUp set_ups[] = {
         {"Analog Start / Analog set-up", &srcswp::Freq_analog_start, analog, analog_range,
-         {"3", {"send 5 F1 3GH", "send 5 F2 4GH", "send 13 SRCSTFRQ 3GHz;SRCSPFRQ 4GHz"}}, {"4", "0"}},
+         {"3", {"send 5 F1 3GH", "send 5 F2 4GH", "send 13 SRCSTFRQ 3GHz;SRCSPFRQ 4GHz"}}, {"4", "0"}, analog_in_force},
         {"Analog Stop / Analog set-up", &srcswp::freq_analog_stop, analog, analog_range,
-         {"5", {"send 5 F1 2GH", "send 5 F2 5GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 5GHz"}}, {"2", "111"}},
+         {"5", {"send 5 F1 2GH", "send 5 F2 5GH", "send 13 SRCSTFRQ 2GHz;SRCSPFRQ 5GHz"}}, {"2", "111"}, analog_in_force},
         {"Analog Time / Analog set-up", &srcswp::freq_analog_time, analog, {"send 5 SWT"},
          {"0.5", {"send 5 SWT0.5SEC"}}, {"0", "1001"}},
         {"Level / Analog set-up", &srcswp::Level_Level, analog, {"send 5 L1 "},
          {"-20", {"send 5 L1 -20DM"}}, {"-151", "51"}},
         {"Step Start / Step set-up", &srcswp::freq_step_start, stepped, analog_range,
-         {"1.5", {"send 5 F1 1.5GH", "send 5 F2 2GH", "send 13 SRCSTFRQ 1.5GHz;SRCSPFRQ 2GHz"}}, {"2", "-1"}},
+         {"1.5", {"send 5 F1 1.5GH", "send 5 F2 2GH", "send 13 SRCSTFRQ 1.5GHz;SRCSPFRQ 2GHz"}}, {"2", "-1"}, step_in_force},
         {"Step Steps / Step set-up", &srcswp::freq_step_steps, stepped, {"send 5 SNS"},
          {"20", {"send 5 SNS 20SPS"}}, {"0.5", "2.5", "1e-300", "100001"}},
         {"Step Dwell / Step set-up", &srcswp::freq_step_dwell, stepped, {"send 5 SDT"},
@@ -212,9 +278,11 @@ std::vector<EntryPath> sweep_paths()
         {"CW Frequency / Level Sweep set-up", &srcswp::freq_cw_freq, level_sweep,
          {"send 5 F1 ", "send 13 CFFRQ"}, {"3", {"send 5 F1 3GH", "send 13 CFFRQ A,3GHZ", "send 13 CFFRQ B,3GHZ"}}, {"0", "111"}},
         {"Level Sweep Start / Level Sweep set-up", &srcswp::Level_sweep_start, level_sweep, level_range,
-         {"-20", {"send 5 RF0 L1 -20DM", "send 5 L2 10.00DM", "send 13 SRCSTPWR -20; SRCSPPWR 10.00"}}, {"20", "10", "-151"}},
+         {"-20", {"send 5 RF0 L1 -20DM", "send 5 L2 10.00DM", "send 13 SRCSTPWR -20; SRCSPPWR 10.00"}}, {"20", "10", "-151"},
+         level_in_force},
         {"Level Sweep Stop / Level Sweep set-up", &srcswp::level_sweep_stop, level_sweep, level_range,
-         {"5", {"send 5 RF0 L1 -10.00DM", "send 5 L2 5DM", "send 13 SRCSTPWR -10.00; SRCSPPWR 5"}}, {"-10", "51"}},
+         {"5", {"send 5 RF0 L1 -10.00DM", "send 5 L2 5DM", "send 13 SRCSTPWR -10.00; SRCSPPWR 5"}}, {"-10", "51"},
+         level_in_force},
         {"Level Sweep Steps / Level Sweep set-up", &srcswp::level_sweep_steps, level_sweep, {"send 5 PNS"},
          {"20", {"send 5 PNS 20SPS LSP"}}, {"0.5", "2.5", "100001"}},
         {"Level Sweep Dwell / Level Sweep set-up", &srcswp::level_sweep_dwell, level_sweep, {"send 5 PDT"},
@@ -225,6 +293,7 @@ std::vector<EntryPath> sweep_paths()
         row.beeps = false;
         row.puts_back = false;
         row.watch = s.watch;
+        row.refused_sends = s.refused_sends;
         rows.push_back(row);
     }
 
@@ -247,6 +316,75 @@ std::vector<EntryPath> sweep_paths()
                                        [edit] { return edit->text(); }, s};
                     },
                     {{"0", {"send 13 GRYT  .1;GRYB  0"}}}, {"0.1", "0.10000000001", "0.1000000001"}});
+
+    // Leaving an axis box acts as Enter: a good text goes, a refused one beeps and is put back.
+    rows.push_back({"source sweep / x-axis start / leaving the box", sweep_box(&srcswp::left_x_axis, type_and_leave),
+                    {{"2.5", {"send 13 SRCSTFRQ  2.5GHZ"}}}, {"4", "5", "0"}});
+    rows.push_back({"source sweep / x-axis stop / leaving the box", sweep_box(&srcswp::right_x_axis, type_and_leave),
+                    {{"5", {"send 13 SRCSPFRQ  5GHZ"}}}, {"2", "1", "111"}});
+    rows.push_back({"source sweep / y-axis top / leaving the box", sweep_box(&srcswp::top_y_axis, type_and_leave),
+                    {{"10", {"send 13 GRYT  10;GRYB -50"}}}, {"30", "-50", "-60"}});
+    rows.push_back({"source sweep / y-axis bottom / leaving the box", sweep_box(&srcswp::bottom_y_axis, type_and_leave),
+                    {{"-40", {"send 13 GRYT  20;GRYB -40"}}}, {"20", "25", "-80"}});
+    // The x axis's ends compared as the singles it keeps: a stop of 0.1 over a start of 0.1 is no span.
+    rows.push_back({"source sweep / x-axis stop over a start of 0.1 / Enter",
+                    [] {
+                        auto s = sweep_session();
+                        s->window->Freq_analog_start->setText("0.1");
+                        s->window->update_screen_x_axis();
+                        s->tb.clear_log();
+                        QLineEdit* edit = s->window->right_x_axis;
+                        return PathRun{&s->tb, [edit](const QString& t) { type_and_enter(edit, t); },
+                                       [edit] { return edit->text(); }, s};
+                    },
+                    {{"0.2", {"send 13 SRCSPFRQ  .2GHZ"}}}, {"0.1", ".1", "1e-1", "0.09"}});
+
+    // A range moved past its old ends: the end typed first waits, unsent, through its partner's refused
+    // texts; then the two go in the order that keeps the generator's range in order at every step.
+    rows.push_back({"source sweep / Analog Stop after a Start above it / Enter",
+                    after_waiting_end(&srcswp::Freq_analog_start, "20", &srcswp::freq_analog_stop),
+                    {{"30", {"send 5 F2 30GH", "send 5 F1 20GH", "send 13 SRCSTFRQ 20GHz;SRCSPFRQ 30GHz"}}},
+                    {"0", "111"}});
+    rows.push_back({"source sweep / Analog Start after a Stop below it / Enter",
+                    after_waiting_end(&srcswp::freq_analog_stop, "1.5", &srcswp::Freq_analog_start),
+                    {{"1", {"send 5 F1 1GH", "send 5 F2 1.5GH", "send 13 SRCSTFRQ 1GHz;SRCSPFRQ 1.5GHz"}}},
+                    {"0", "-1"}});
+    rows.push_back({"source sweep / Level Sweep Stop after a Start above it / Enter",
+                    after_waiting_end(&srcswp::Level_sweep_start, "20", &srcswp::level_sweep_stop, true),
+                    {{"30", {"send 5 L2 30DM  LSP", "send 5 L1 20DM LSP", "send 13 SRCSTPWR 20; SRCSPPWR 30"}}},
+                    {"51"}});
+
+    // The figures follow the sweep in force, not a text typed into the x axis and not entered.
+    EntryPath amp_figures{"source sweep / x-axis start typed, not entered / amplifier test",
+                          figure_after_typed_axis(
+                              true, [](TestBench&, srcswp* w) { w->Run_amp_test_Click(); },
+                              [](srcswp* w) { return w->Gain_label->text() + " / " + w->Compression_label->text(); }),
+                          {{"-30", {}}},
+                          {"-20", "-25", "0", "5"}};
+    amp_figures.watch = {"send 13 SRCST", "send 13 SRCSP"};
+    amp_figures.beeps = false;
+    rows.push_back(amp_figures);
+    auto files = std::make_shared<QTemporaryDir>();
+    auto saves = std::make_shared<int>(0);
+    EntryPath saved_graph{"source sweep / x-axis start typed, not entered / Save graph",
+                          figure_after_typed_axis(
+                              false,
+                              [files, saves](TestBench& tb, srcswp* w) {
+                                  tb.prompts.file_names.push_back(files->filePath(QStringLiteral("graph%1.TXT").arg(++*saves)));
+                                  w->menuSaveGraph_Click();
+                              },
+                              [files, saves](srcswp*) {
+                                  QFile f(files->filePath(QStringLiteral("graph%1.TXT").arg(*saves)));
+                                  if (!f.open(QIODevice::ReadOnly))
+                                      return QStringLiteral("no file");
+                                  const QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+                                  return lines.size() > 209 ? lines[10] + " / " + lines[209] : QStringLiteral("short file");
+                              }),
+                          {{"2.5", {}}},
+                          {"2.5", "1", "3"}};
+    saved_graph.watch = {"send 13 SRCST", "send 13 SRCSP"};
+    saved_graph.beeps = false;
+    rows.push_back(saved_graph);
 
     // Zoom Out from what the axis boxes hold: both ends must pass, and so must the range it makes.
     rows.push_back({"source sweep / x-axis stop / Zoom Out", zoom_out_from(&srcswp::right_x_axis),
