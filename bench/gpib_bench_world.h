@@ -31,6 +31,7 @@ struct GpibBenchWorld {
 
     explicit GpibBenchWorld(const BenchDescription& description = {}) : bench(clock, description)
     {
+        bench.log().set_recording(true);  // passes are counted in it
         bench.bus().us_per_byte = 0;
         bench.meter().query_latency_ms = 0;
         install_platform(Platform::of(clock, prompts, settings, bench.bus(), serial));

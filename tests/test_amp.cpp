@@ -427,16 +427,54 @@ void AmpTest::amplifier_option_read_data()
                                   << "--sim-amplifier: unknown item \"noise=1\" (gain, p1, gain-slope, p1-slope, coupler, "
                                      "attenuator); the source-sweep bench keeps its fixture.";
     QTest::newRow("not a number") << QStringList() << "gain=20dB" << ""
-                                  << "[Simulator] Amplifier: \"gain\" needs a number, not \"20dB\"; the source-sweep bench "
-                                     "keeps its fixture.";
+                                  << "[Simulator] Amplifier: \"gain\" needs a number of dB from -20 to 60, not \"20dB\"; the "
+                                     "source-sweep bench keeps its fixture.";
     QTest::newRow("no value") << QStringList{"--sim-amplifier=p1"} << "-" << ""
-                              << "--sim-amplifier: \"p1\" needs a number, not \"\"; the source-sweep bench keeps its fixture.";
+                              << "--sim-amplifier: \"p1\" needs a number of dBm from -40 to 40, not \"\"; the source-sweep "
+                                 "bench keeps its fixture.";
     QTest::newRow("loss below 0") << QStringList{"--sim-amplifier=coupler=-20"} << "-" << ""
-                                  << "--sim-amplifier: \"coupler\" needs a number of dB from 0, not \"-20\"; the "
+                                  << "--sim-amplifier: \"coupler\" needs a number of dB from 0 to 60, not \"-20\"; the "
                                      "source-sweep bench keeps its fixture.";
     QTest::newRow("infinite") << QStringList{"--sim-amplifier=gain=1e999"} << "-" << ""
-                              << "--sim-amplifier: \"gain\" needs a number, not \"1e999\"; the source-sweep bench keeps its "
-                                 "fixture.";
+                              << "--sim-amplifier: \"gain\" needs a number of dB from -20 to 60, not \"1e999\"; the "
+                                 "source-sweep bench keeps its fixture.";
+    // Each item's range ends are taken; a figure beyond either end is named, whatever the item.
+    QTest::newRow("range ends") << QStringList{"--sim-amplifier=gain=60,p1=-40,gain-slope=-2,p1-slope=2,coupler=0,attenuator=60"}
+                                << "-"
+                                << "gain 60 dB, 1 dB compression at -40 dBm input (at 1 GHz), slopes -2 and 2 dB per GHz, "
+                                   "coupler 0 dB, attenuator 60 dB"
+                                << "";
+    QTest::newRow("other range ends") << QStringList() << "gain=-20,p1=40,gain-slope=2,p1-slope=-2,coupler=60,attenuator=0"
+                                      << "gain -20 dB, 1 dB compression at 40 dBm input (at 1 GHz), slopes 2 and -2 dB per "
+                                         "GHz, coupler 60 dB, attenuator 0 dB"
+                                      << "";
+    const QString keeps = "; the source-sweep bench keeps its fixture.";
+    struct Beyond {
+        const char* spec;
+        const char* problem;
+    };
+    const Beyond beyond[] = {
+        {"gain=4194324,p1=1e6", "\"gain\" needs a number of dB from -20 to 60, not \"4194324\""},
+        {"gain=20,p1=1e6", "\"p1\" needs a number of dBm from -40 to 40, not \"1e6\""},
+        {"gain=1e300", "\"gain\" needs a number of dB from -20 to 60, not \"1e300\""},
+        {"gain=-20.5", "\"gain\" needs a number of dB from -20 to 60, not \"-20.5\""},
+        {"p1=-40.001", "\"p1\" needs a number of dBm from -40 to 40, not \"-40.001\""},
+        {"gain-slope=2.5", "\"gain-slope\" needs a number of dB per GHz from -2 to 2, not \"2.5\""},
+        {"p1-slope=-3", "\"p1-slope\" needs a number of dB per GHz from -2 to 2, not \"-3\""},
+        {"coupler=1e308", "\"coupler\" needs a number of dB from 0 to 60, not \"1e308\""},
+        {"attenuator=60.1", "\"attenuator\" needs a number of dB from 0 to 60, not \"60.1\""},
+        {"attenuator=nan", "\"attenuator\" needs a number of dB from 0 to 60, not \"nan\""},
+    };
+    for (const Beyond& b : beyond)
+        QTest::newRow(b.spec) << QStringList{QStringLiteral("--sim-amplifier=") + b.spec} << "-" << ""
+                              << "--sim-amplifier: " + QString(b.problem) + keeps;
+    // An empty value is not the bare option: it names no amplifier.
+    const QString empty = "needs \"on\", \"off\" or items such as \"gain=25,p1=-3\", not ";
+    QTest::newRow("empty option") << QStringList{"--sim-amplifier="} << "-" << ""
+                                  << "--sim-amplifier: " + empty + "\"\"" + keeps;
+    QTest::newRow("empty option over a stored one") << QStringList{"--sim-amplifier="} << "on" << ""
+                                                    << "--sim-amplifier: " + empty + "\"\"" + keeps;
+    QTest::newRow("empty stored") << QStringList() << " " << "" << "[Simulator] Amplifier: " + empty + "\" \"" + keeps;
 }
 
 void AmpTest::amplifier_option_read()

@@ -106,6 +106,8 @@ private slots:
     void measurement_channels_show_their_values();
     void fast_mode_toggle_and_reset();
     void sim_trigger_sources_and_averaging();
+    void sim_channel_figures_data();
+    void sim_channel_figures();
 };
 
 void ReadoutTest::setup_two_input_in_cdma_reading_mode()
@@ -674,9 +676,10 @@ void ReadoutTest::measurement_channels_show_their_values()
     exact_timing(s.tb, 1.0);
     readout_spd* w = s.enter();
     w->menuDisplayUpdate_Click(6);
-    // A is -10 dBm and B -13 dBm on the bench.
-    const QString expected[6] = {"A -10.000 dBm", "B -13.000 dBm", "A-B 3.000 dBm",
-                                 "B-A -3.000 dBm", "A/B 1.995 dBm", "B/A 0.501 dBm"};
+    // A is -10 dBm and B -13 dBm on the bench: A-B is 0.1 - 0.0501 mW, B-A no power; the ratios in dB.
+    // The window shows the meter's figure as it comes.
+    const QString expected[6] = {"A -10.000 dBm", "B -13.000 dBm", "A-B -13.021 dBm",
+                                 "B-A -100.000 dBm", "A/B 3.000 dBm", "B/A -3.000 dBm"};
     for (int ch = 0; ch < 6; ++ch) {
         w->menuMeas_Click(ch);
         const int before = s.requests();
@@ -804,6 +807,44 @@ void ReadoutTest::sim_trigger_sources_and_averaging()
     // Without fast mode a read with nothing asked times out.
     bus.send(0, 13, "FAST OFF", 1);
     QVERIFY(!read(QByteArray()));
+}
+
+// The meter's figure for each channel configuration, as "O 1" answers it: differences of the powers in
+// dBm, ratios in dB; a difference that leaves no power reads the no-power figure.
+void ReadoutTest::sim_channel_figures_data()
+{
+    QTest::addColumn<double>("a_dbm");
+    QTest::addColumn<double>("b_dbm");
+    QTest::addColumn<QString>("configuration");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::newRow("A") << -10.0 << -13.0 << "A" << QByteArray("-10.0000");
+    QTest::newRow("B") << -10.0 << -13.0 << "B" << QByteArray("-13.0000");
+    QTest::newRow("A-B, powers subtracted") << -10.0 << -13.0 << "A-B" << QByteArray("-13.0206");
+    QTest::newRow("A-B, a tenth of A left") << 0.0 << -10.0 << "A-B" << QByteArray("-0.4576");
+    QTest::newRow("B-A, B the lower") << -10.0 << -13.0 << "B-A" << QByteArray("-100.0000");
+    QTest::newRow("B-A, B the higher") << -13.0 << -10.0 << "B-A" << QByteArray("-13.0206");
+    QTest::newRow("A-B, equal powers") << -10.0 << -10.0 << "A-B" << QByteArray("-100.0000");
+    QTest::newRow("A-B, below the no-power figure") << -10.0 << -10.0000000001 << "A-B" << QByteArray("-100.0000");
+    QTest::newRow("A/B in dB") << -10.0 << -13.0 << "A/B" << QByteArray("3.0000");
+    QTest::newRow("B/A in dB") << -10.0 << -13.0 << "B/A" << QByteArray("-3.0000");
+    QTest::newRow("B/A above 0 dB") << -30.0 << -10.0 << "B/A" << QByteArray("20.0000");
+}
+
+void ReadoutTest::sim_channel_figures()
+{
+    QFETCH(double, a_dbm);
+    QFETCH(double, b_dbm);
+    QFETCH(QString, configuration);
+    QFETCH(QByteArray, reply);
+    TestBench tb;
+    exact_timing(tb);
+    tb.meter().numbers[sim_readout::kLevelA] = a_dbm;
+    tb.meter().numbers[sim_readout::kLevelB] = b_dbm;
+    SimGpibBus& bus = tb.bench.bus();
+    bus.send(0, 13, ("CHCFG 1, " + configuration + ";O 1").toLatin1(), 1);
+    QByteArray buffer(32, ' ');
+    bus.receive(0, 13, buffer, 32, 256);
+    QCOMPARE(buffer.left(bus.status().cnt), reply + '\n');
 }
 
 QTEST_MAIN(ReadoutTest)

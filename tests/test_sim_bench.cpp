@@ -2,6 +2,7 @@
 #include "link/gpibgen.h"
 #include "sim/sim_generator.h"
 #include "sim/sim_gpib_bus.h"
+#include "sim/sim_bench.h"
 #include "sim/sim_meter.h"
 #include "support/test_bench.h"
 
@@ -444,6 +445,30 @@ private slots:
         QVERIFY(gen.syntax_errors.isEmpty());
         bus.send(0, gen_addr, "XYZZY 3", GpibDriver::NLend);
         QCOMPARE(gen.syntax_errors.size(), 2);
+    }
+
+    // ---- wire log -------------------------------------------------------------------------------------
+
+    void program_bench_keeps_no_log_however_long_the_run()
+    {
+        // The bench as the program builds it, through a long run of readings and traces: nobody reads its
+        // log, so it keeps nothing. Asked for, the log has every exchange.
+        VirtualClock clock;
+        clock.process_events = false;
+        BenchDescription d;
+        d.tdma_frame = true;
+        SimBench bench(clock, d);
+        SimGpibBus& bus = bench.bus();
+        for (int i = 0; i < 20000; ++i)
+            QVERIFY(!ask(bus, meter_addr, "O 1").isEmpty());
+        bus.send(0, meter_addr, "OPMD PROFILE;GTSRC CONT", GpibDriver::NLend);
+        for (int i = 0; i < 2000; ++i)
+            QCOMPARE(ask(bus, meter_addr, "OGBD", 1600).size(), 811);
+        QCOMPARE(bench.log().entries().size(), std::size_t(0));
+        bench.log().set_recording(true);
+        ask(bus, meter_addr, "OGBD", 1600);
+        QCOMPARE(bench.log().sent(meter_addr), QStringList{"OGBD"});
+        QCOMPARE(bench.log().entries().size(), std::size_t(2));
     }
 
     // ---- end to end -----------------------------------------------------------------------------------

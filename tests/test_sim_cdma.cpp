@@ -70,9 +70,10 @@ void SimCdmaTest::readings_by_reading_mode_and_configuration()
         const char* peak;
         const char* average;
     };
+    // Differences of the powers in dBm (B-A leaves no power), ratios in dB.
     const Case cases[] = {
-        {"A", "0.00", "-10.00"},   {"B", "-10.00", "-20.00"}, {"A-B", "10.00", "10.00"},
-        {"B-A", "-10.00", "-10.00"}, {"A/B", "10.00", "10.00"}, {"B/A", "0.10", "0.10"},
+        {"A", "0.00", "-10.00"},      {"B", "-10.00", "-20.00"},    {"A-B", "-0.46", "-10.46"},
+        {"B-A", "-100.00", "-100.00"}, {"A/B", "10.00", "10.00"}, {"B/A", "-10.00", "-10.00"},
     };
     for (const Case& c : cases) {
         b.meter.receive_message(QByteArray("CHCFG 1, ") + c.configuration + ";CHCFG 2, " + c.configuration);

@@ -3,6 +3,8 @@
 #include "frame/trace_block.h"
 #include "platform/clock.h"
 #include "sim/generator_signal.h"
+#include "sim/amplifier_option.h"
+#include "sim/meter_gsm.h"
 #include "sim/meter_profile.h"
 #include "sim/meter_readout.h"
 #include "sim/sim_bench.h"
@@ -90,6 +92,8 @@ private slots:
     void automatic_scale_rule();
     void standing_signal_is_the_readouts_data();
     void standing_signal_is_the_readouts();
+    void powers_beyond_the_block_saturate_data();
+    void powers_beyond_the_block_saturate();
 };
 
 void SimProfileTest::pulse_edges_are_linear_in_db()
@@ -496,6 +500,46 @@ void SimProfileTest::automatic_scale_rule()
     QCOMPARE(ask("GRYB?"), QByteArray("GRYB -30.50\n"));
     b.meter.receive_message("*RST");
     QCOMPARE(ask("GRYT?"), QByteArray("GRYT 20.00\n"));
+}
+
+void SimProfileTest::powers_beyond_the_block_saturate_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<double>("power");  // dB(m) the point would carry
+    QTest::addColumn<int>("at_least");  // points that carry it
+    QTest::newRow("profile, A") << "profile" << 3e6 << 200;
+    QTest::newRow("GSM, a slot") << "gsm" << 3e6 << 20;
+    // The amplifier's gain reaches B/A whole: 4194324 dB once wrapped to a plausible 20 dB.
+    QTest::newRow("source sweep, B/A above") << "sweep" << 4194324.0 << 200;
+    // A coupler that amplifies 4194324 dB: sensor A far above B.
+    QTest::newRow("source sweep, B/A below") << "sweep" << -4194324.0 << 200;
+}
+
+// A power the block's 32-bit point cannot hold goes out as the point's extreme code, never wrapped round
+// to a figure a meter could read: the program then sees a garbled block.
+void SimProfileTest::powers_beyond_the_block_saturate()
+{
+    QFETCH(QString, mode);
+    QFETCH(double, power);
+    QFETCH(int, at_least);
+    BenchDescription d;
+    d.tdma_frame = true;
+    Bench b(d);
+    if (mode == "profile") {
+        b.meter.numbers[sim_profile::kPathLossA] = -power;
+    } else if (mode == "gsm") {
+        sim_gsm::frame(b.meter).slot_dbm[0] = power;
+        b.meter.receive_message("GTSRC EXTTTL;GRPRD 4.6ms");
+    } else {
+        sim_sweep::AmplifierPath amp;
+        (power > 0 ? amp.gain_db : amp.coupler_db) = power;
+        sim_sweep::put_in(b.meter, amp);
+        b.meter.receive_message("OPMD SRCSWP;CHCFG 1, B/A");
+    }
+    const auto trace = b.trace().value();
+    const qint32 extreme = power > 0 ? std::numeric_limits<qint32>::max() : std::numeric_limits<qint32>::min();
+    QVERIFY2(std::count(trace.begin(), trace.end(), extreme) >= at_least, QByteArray::number(trace[0]));
+    QVERIFY(!trace_points_possible(make_trace_block(trace), trace_block::kBlockSize));
 }
 
 QTEST_APPLESS_MAIN(SimProfileTest)

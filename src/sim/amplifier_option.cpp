@@ -3,6 +3,9 @@
 #include "platform/settings_store.h"
 #include "util/number_text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace sim_sweep {
 
 namespace {
@@ -14,6 +17,23 @@ constexpr double kDefaultP1Dbm = 0.0;
 
 QString figure(double v) { return QString::number(v, 'g', 6); }
 
+// Each item with the range a bench could have: the trace then holds every figure the amplifier gives.
+struct Item {
+    const char* name;
+    double AmplifierPath::*field;
+    const char* unit;
+    double low, high;
+};
+constexpr Item kItems[] = {
+    {"gain", &AmplifierPath::gain_db, "dB", -20, 60},
+    {"p1", &AmplifierPath::p1_dbm, "dBm", -40, 40},
+    {"gain-slope", &AmplifierPath::gain_slope_db_per_ghz, "dB per GHz", -2, 2},
+    {"p1-slope", &AmplifierPath::p1_slope_db_per_ghz, "dB per GHz", -2, 2},
+    // Losses are losses: a negative one would make the coupler or attenuator a gain.
+    {"coupler", &AmplifierPath::coupler_db, "dB", 0, 60},
+    {"attenuator", &AmplifierPath::attenuator_db, "dB", 0, 60},
+};
+
 }  // namespace
 
 AmplifierRequest amplifier_from_text(const QString& spec)
@@ -22,34 +42,32 @@ AmplifierRequest amplifier_from_text(const QString& spec)
     const QString text = spec.trimmed();
     if (text.compare(QLatin1String("off"), Qt::CaseInsensitive) == 0)
         return r;
+    if (text.isEmpty()) {
+        r.problem = QStringLiteral("needs \"on\", \"off\" or items such as \"gain=25,p1=-3\", not \"%1\"").arg(spec);
+        return r;
+    }
     AmplifierPath amp;
     amp.p1_dbm = kDefaultP1Dbm;
-    if (!text.isEmpty() && text.compare(QLatin1String("on"), Qt::CaseInsensitive) != 0) {
+    if (text.compare(QLatin1String("on"), Qt::CaseInsensitive) != 0) {
         for (const QString& raw : text.split(QLatin1Char(','))) {
             const QString item = raw.trimmed();
             const int eq = item.indexOf(QLatin1Char('='));
             const QString name = item.left(eq).trimmed().toLower();
             const QString value = eq < 0 ? QString() : item.mid(eq + 1).trimmed();
-            double* field = name == QLatin1String("gain")         ? &amp.gain_db
-                            : name == QLatin1String("p1")         ? &amp.p1_dbm
-                            : name == QLatin1String("gain-slope") ? &amp.gain_slope_db_per_ghz
-                            : name == QLatin1String("p1-slope")   ? &amp.p1_slope_db_per_ghz
-                            : name == QLatin1String("coupler")    ? &amp.coupler_db
-                            : name == QLatin1String("attenuator") ? &amp.attenuator_db
-                                                                  : nullptr;
-            if (!field) {
+            const auto known = std::find_if(std::begin(kItems), std::end(kItems),
+                                            [&](const Item& i) { return name == QLatin1String(i.name); });
+            if (known == std::end(kItems)) {
                 r.problem = QStringLiteral("unknown item \"%1\" (gain, p1, gain-slope, p1-slope, coupler, attenuator)")
                                 .arg(item);
                 return r;
             }
-            // Losses are losses: a negative one would make the coupler or attenuator a gain.
-            const bool loss = field == &amp.coupler_db || field == &amp.attenuator_db;
-            if (!numtext::is_well_formed_number(value) || (loss && value.toDouble() < 0)) {
-                r.problem = QStringLiteral("\"%1\" needs %2, not \"%3\"")
-                                .arg(name, loss ? QStringLiteral("a number of dB from 0") : QStringLiteral("a number"), value);
+            const double v = value.toDouble();
+            if (!numtext::is_well_formed_number(value) || !(v >= known->low && v <= known->high)) {
+                r.problem = QStringLiteral("\"%1\" needs a number of %2 from %3 to %4, not \"%5\"")
+                                .arg(name, QLatin1String(known->unit), figure(known->low), figure(known->high), value);
                 return r;
             }
-            *field = value.toDouble();
+            amp.*(known->field) = v;
         }
     }
     r.amplifier = amp;
@@ -62,7 +80,7 @@ AmplifierRequest amplifier_request(const QStringList& arguments, const SettingsS
     QString source;
     for (int i = 1; i < arguments.size(); ++i) {
         if (arguments[i] == kOption)
-            spec = QString();
+            spec = QStringLiteral("on");
         else if (arguments[i].startsWith(kOption + QLatin1Char('=')))
             spec = arguments[i].mid(kOption.size() + 1);
         else

@@ -13,8 +13,10 @@ class SimMeter;
 // the key Amplifier in the [Simulator] section; the command line wins. SPEC is "on", "off", or
 // NAME=VALUE items separated by commas, each changing one figure of the default amplifier (gain 20 dB,
 // 1 dB compression at 0 dBm input, flat; coupler and attenuator 20 dB):
-//   gain (dB at 1 GHz), p1 (input 1 dB compression point, dBm at 1 GHz), gain-slope, p1-slope (dB per
-//   GHz), coupler (dB, generator to sensor A), attenuator (dB, amplifier output to sensor B).
+//   gain (-20 to 60 dB at 1 GHz), p1 (input 1 dB compression point, -40 to 40 dBm at 1 GHz), gain-slope,
+//   p1-slope (-2 to 2 dB per GHz), coupler (0 to 60 dB, generator to sensor A), attenuator (0 to 60 dB,
+//   amplifier output to sensor B).
+// An empty SPEC, an unknown item or a value outside its range is a problem.
 namespace sim_sweep {
 
 struct AmplifierRequest {

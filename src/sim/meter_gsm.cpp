@@ -82,15 +82,15 @@ void answer_trace(SimMeter& m)
     avg.captures.push_back(one);
     while (int(avg.captures.size()) > avg.count)
         avg.captures.pop_front();
-    std::array<qint32, trace_block::kPoints> values{};
-    for (std::size_t k = 0; k < values.size(); ++k) {
+    std::array<double, trace_block::kPoints> mean{};
+    for (std::size_t k = 0; k < mean.size(); ++k) {
         double sum = 0;
         for (const auto& c : avg.captures)
             sum += c[k];
-        values[k] = qint32(std::lround(sum / double(avg.captures.size()) * 1024.0));
+        mean[k] = sum / double(avg.captures.size());
     }
     const double ready = trigger + s.display_delay_s + s.period_s;
-    m.reply_raw(make_trace_block(values),
+    m.reply_raw(sim_profile::trace_block_of(mean),
                 (ready - asked) * 1000.0 + m.numbers.value(sim_profile::kProcessingMs, 1.0));
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <vector>
 #include <map>
 #include <memory>
@@ -57,13 +58,19 @@ QByteArray scale_reply(const char* header, double v)
     return QByteArray(header) + ' ' + QByteArray::number(v, 'f', 2);
 }
 
-qint32 to_block_value(double db)
-{
-    const double v = std::round(db * 1024.0);
-    return qint32(std::clamp(v, -2147483648.0, 2147483647.0));
-}
-
 }  // namespace
+
+QByteArray trace_block_of(const std::array<double, 200>& db)
+{
+    std::array<qint32, trace_block::kPoints> values{};
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const double v = std::round(db[k] * 1024.0);
+        values[k] = std::isnan(v) ? std::numeric_limits<qint32>::min()
+                                  : qint32(std::clamp(v, double(std::numeric_limits<qint32>::min()),
+                                                      double(std::numeric_limits<qint32>::max())));
+    }
+    return make_trace_block(values);
+}
 
 double channel_value(const QString& channel, double a, double b)
 {
@@ -257,10 +264,9 @@ void install_profile_commands(SimMeter& meter)
             for (std::size_t k = 0; k < sum.size(); ++k)
                 sum[k] += one[k];
         }
-        std::array<qint32, trace_block::kPoints> values{};
-        for (std::size_t k = 0; k < values.size(); ++k)
-            values[k] = to_block_value(sum[k] / double(starts.size()));
-        m.reply_raw(make_trace_block(values), (ready - asked + processing_s) * 1000.0);
+        for (double& v : sum)
+            v /= double(starts.size());
+        m.reply_raw(trace_block_of(sum), (ready - asked + processing_s) * 1000.0);
     });
 
     const auto set_scale = [scale](bool top) {

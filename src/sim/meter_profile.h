@@ -82,6 +82,11 @@ std::optional<double> next_trigger(SimMeter& meter, const CaptureSettings& s, do
 // One capture (with noise) starting at bench time start_s: the 200 channel values in dB.
 std::array<double, 200> capture(SimMeter& meter, const CaptureSettings& s, double start_s);
 
+// The "OGBD" block of 200 powers in dB(m). A power the block's 32-bit point cannot hold goes out as the
+// point's extreme code on its side (a value that is no number as the lowest code), as a converter saturates:
+// a power never wraps round to a plausible figure, and the program reads such a block as garbled.
+QByteArray trace_block_of(const std::array<double, 200>& db);
+
 // Lets another operating mode answer "OGBD" (the handler queues its own reply).
 void add_trace_mode(SimMeter& meter, const QString& operating_mode, SimMeter::Handler handler);
 

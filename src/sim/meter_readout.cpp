@@ -128,14 +128,20 @@ double combine_channel(const QString& configuration, double a_dbm, double b_dbm)
     if (c == QLatin1String("B"))
         return b_dbm;
     if (c == QLatin1String("A-B"))
-        return a_dbm - b_dbm;
+        return power_difference_dbm(a_dbm, b_dbm);
     if (c == QLatin1String("B-A"))
-        return b_dbm - a_dbm;
+        return power_difference_dbm(b_dbm, a_dbm);
     if (c == QLatin1String("A/B"))
-        return std::pow(10.0, (a_dbm - b_dbm) / 10.0);
+        return a_dbm - b_dbm;
     if (c == QLatin1String("B/A"))
-        return std::pow(10.0, (b_dbm - a_dbm) / 10.0);
+        return b_dbm - a_dbm;
     return a_dbm;
+}
+
+double power_difference_dbm(double minuend_dbm, double subtrahend_dbm)
+{
+    const double mw = std::pow(10.0, minuend_dbm / 10.0) - std::pow(10.0, subtrahend_dbm / 10.0);
+    return mw > 0 ? std::max(10.0 * std::log10(mw), kNoPowerDbm) : kNoPowerDbm;
 }
 
 std::optional<qint64> next_trigger_us(const SimMeter& meter, const QString& channel, qint64 t_us)

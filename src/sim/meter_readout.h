@@ -17,8 +17,10 @@
 // range that holds the level; a held range clamps a level above its top to the top, and a level below its
 // bottom reads with its noise raised by the dB it lies below (as amplitude: 10^(dB/20)).
 //
-// Channel values, by "CHCFG n": A and B in dBm; A-B and B-A the difference in dB; A/B and B/A the linear
-// ratio of the powers. A reading goes out as a plain number with four decimals: "-10.0123".
+// Channel values, by "CHCFG n": A and B in dBm; A-B and B-A the difference of the two powers in dBm (the
+// powers subtracted in mW); A/B and B/A the ratio of the powers in dB. A difference of no power or less
+// (B-A when B is the lower) reads kNoPowerDbm, the figure of an input that sees nothing, and so does one
+// below it. A reading goes out as a plain number with four decimals: "-10.0123".
 //
 // Trigger ("TRGSRC 1"): CONT answers every request. EXTTTL answers at the next edge of an external
 // trigger of kExtTriggerHz (0: none comes). INTA / INTB answer at the next modulation period (kPrfHz) when
@@ -40,6 +42,7 @@ inline const QString kFastestMs = QStringLiteral("readout.fastest_ms");         
 inline const QString kExtTriggerHz = QStringLiteral("readout.ext_trigger_hz");   // 0
 inline const QString kPrfHz = QStringLiteral("readout.prf_hz");                  // 1000
 constexpr double kMissingSensorDbm = -100.0;
+constexpr double kNoPowerDbm = kMissingSensorDbm;
 constexpr double kCalibratorDbm = 0.0;
 
 // The bench's CW level at a sensor ("A" or "B"), before the input's zero offset, in dBm.
@@ -54,8 +57,10 @@ int auto_range(double level_dbm);
 // What a sensor reads in a range (noise-free): the level, clamped to a held range's top.
 double ranged_level_dbm(double level_dbm, int range);
 // A channel configuration's value from the two sensors' dBm values: A and B as they are, A-B and B-A the
-// difference in dB, A/B and B/A the linear ratio of the powers.
+// difference of the powers in dBm, A/B and B/A their ratio in dB.
 double combine_channel(const QString& configuration, double a_dbm, double b_dbm);
+// The power left when one power is taken from another, in dBm; kNoPowerDbm when none is left.
+double power_difference_dbm(double minuend_dbm, double subtrahend_dbm);
 // Noise-free value of a channel configuration ("A", "B", "A-B", "B-A", "A/B", "B/A").
 double channel_value(const SimMeter& meter, const QString& configuration);
 // The time (bench microseconds) channel ("1" or "2") can take its next reading at or after t_us; none

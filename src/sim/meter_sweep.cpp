@@ -271,10 +271,9 @@ void install_sweep_commands(SimMeter& meter)
             for (std::size_t k = 0; k < sum.size(); ++k)
                 sum[k] += one[k];
         }
-        std::array<qint32, trace_block::kPoints> values{};
-        for (std::size_t k = 0; k < values.size(); ++k)
-            values[k] = qint32(std::lround(sum[k] / sweeps * 1024.0));
+        for (double& v : sum)
+            v /= sweeps;
         const double sweep_s = b.instant ? 0.0 : m.generator() ? sweep_time_s(*m.generator()) : kCwSweepS;
-        m.reply_raw(make_trace_block(values), sweeps * sweep_s * 1000.0 + b.processing_ms);
+        m.reply_raw(sim_profile::trace_block_of(sum), sweeps * sweep_s * 1000.0 + b.processing_ms);
     });
 }

@@ -9,7 +9,7 @@
 #include "sim/sim_serial_meter.h"
 
 SimBench::SimBench(Clock& clock, const BenchDescription& description)
-    : clock_(clock), description_(description), log_(&clock)
+    : clock_(clock), description_(description), log_(&clock, false)
 {
     meter_ = std::make_unique<SimMeter>(clock_, description_);
     generator_ = std::make_unique<SimGenerator>(clock_, description_);

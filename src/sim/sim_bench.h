@@ -29,6 +29,8 @@ public:
 
     Clock& clock() { return clock_; }
     const BenchDescription& description() const { return description_; }
+    // Records nothing until asked: the program's bench runs for hours and nobody reads its log; a test or
+    // benchmark that reads the exchanges turns recording on.
     WireLog& log() { return log_; }
     const WireLog& log() const { return log_; }
     SimMeter& meter() { return *meter_; }

@@ -4,6 +4,8 @@
 
 void WireLog::add(const QString& channel, const QString& kind, int address, const QByteArray& bytes)
 {
+    if (!recording_)
+        return;
     entries_.push_back(Entry{clock_ ? clock_->now_us() : 0, channel, kind, address, bytes});
 }
 

@@ -6,7 +6,8 @@
 
 class Clock;
 
-// Every exchange on the simulated bench, with virtual timestamps.
+// Every exchange on the simulated bench, with virtual timestamps, while recording. A log that is not
+// recording keeps nothing (the whole bench's log starts so: see SimBench).
 class WireLog {
 public:
     struct Entry {
@@ -17,8 +18,10 @@ public:
         QByteArray bytes;
     };
 
-    explicit WireLog(Clock* clock = nullptr) : clock_(clock) {}
+    explicit WireLog(Clock* clock = nullptr, bool recording = true) : clock_(clock), recording_(recording) {}
     void set_clock(Clock* clock) { clock_ = clock; }
+    void set_recording(bool on) { recording_ = on; }
+    bool recording() const { return recording_; }
     void add(const QString& channel, const QString& kind, int address, const QByteArray& bytes = {});
     void clear() { entries_.clear(); }
     const std::vector<Entry>& entries() const { return entries_; }
@@ -29,5 +32,6 @@ public:
 
 private:
     Clock* clock_;
+    bool recording_;
     std::vector<Entry> entries_;
 };

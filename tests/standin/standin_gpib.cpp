@@ -17,6 +17,7 @@ namespace {
 constexpr int lib_NLend = 2, lib_DABend = 1, lib_STOPend = 0x100;
 
 struct StandIn {
+    StandIn() { bench.log().set_recording(true); }  // the tests read the wire
     VirtualClock clock;
     SimBench bench{clock};
     QStringList calls;

@@ -7,6 +7,7 @@
 
 TestBench::TestBench(Link link, const BenchDescription& description) : bench(clock, description)
 {
+    bench.log().set_recording(true);
     Platform p = Platform::of(clock, prompts, settings, bench.bus(), serial);
     p.end_system = [this] { end_system_called = true; };
     install_platform(p);
