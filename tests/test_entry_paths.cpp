@@ -41,6 +41,14 @@ const Shows kSweepShows[] = {
     // After Enter an x-axis box shows the generator's sweep, not the end the meter was just sent.
     {"source sweep / x-axis start / Enter", "2.5", std::nullopt},
     {"source sweep / x-axis stop / Enter", "5", std::nullopt},
+    {"source sweep / x-axis start / leaving the box", "2.5", std::nullopt},
+    {"source sweep / x-axis stop / leaving the box", "5", std::nullopt},
+    {"source sweep / x-axis stop over a start of 0.1 / Enter", "0.2", std::nullopt},
+    {"source sweep / y-axis top / leaving the box", "10", "10.00"},
+    {"source sweep / y-axis bottom / leaving the box", "-40", "-40.00"},
+    // The figures of the sweep in force: a -30..0 dBm level sweep, the graph over 2..4 GHz.
+    {"source sweep / x-axis start typed, not entered / amplifier test", "-30", "20.000 dB / -9.900 dBm"},
+    {"source sweep / x-axis start typed, not entered / Save graph", "2.5", " 0  2  2.01 -70  /  199  3.99  4 -70 "},
 };
 
 std::vector<EntryPath> all_paths()
