@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -111,7 +110,8 @@ QString unreadable(const QString& reason)
 
 QString not_stored(const QString& reason)
 {
-    return "Error: " + reason + "\r\nThe configuration could not be stored in \"{F}\". It holds until Pelmora ends.";
+    return "Error: " + reason +
+           "\r\nThe configuration could not be stored in \"{F}\". It holds until Pelmora ends.";
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ void load_config()
     const QString phone_key = QStringLiteral("Phone Number");
     const QString phone_number = read_text(modem, phone_key);
     // The store reads an unquoted ";" as the start of a comment: the line as it stands still has it.
-    if (!dialable(phone_number) || platform().settings->stored_line(modem, phone_key).value_or(QString()).contains(u';'))
+    const QString phone_line = platform().settings->stored_line(modem, phone_key).value_or(QString());
+    if (!dialable(phone_number) || phone_line.contains(u';'))
         keys.refuse(modem, phone_key, QStringLiteral("Invalid property value"));
     else
         gs.phone_number = phone_number;

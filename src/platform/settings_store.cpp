@@ -80,8 +80,8 @@ QString unescaped(QByteArrayView text)
         const qsizetype from = i + (wide ? 2 : 1);
         const qsizetype digits = wide ? 4 : 2;
         bool ok = false;
-        const uint code =
-            text[i] == '%' && from + digits <= text.size() ? text.sliced(from, digits).toByteArray().toUInt(&ok, 16) : 0;
+        const bool escape = text[i] == '%' && from + digits <= text.size();
+        const uint code = escape ? text.sliced(from, digits).toByteArray().toUInt(&ok, 16) : 0;
         if (ok) {
             out += QChar(char16_t(code));
             i = from + digits - 1;
@@ -168,15 +168,17 @@ QString QtSettingsStore::read_problem() const
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return f.errorString();
-    const QByteArray text = f.readAll();
-    // A text of settings holds no NUL (UTF-16 does), and one with more than comments yields keys.
+    // A text with more than comments yields keys; UTF-16 yields only keys full of NULs.
     const auto content = [](QByteArrayView line) {
         line = line.trimmed();
         return !line.isEmpty() && !line.startsWith(';') && !line.startsWith('#');
     };
-    const QList<QByteArray> lines = text.split('\n');
-    if (text.contains('\0') || (std::any_of(lines.begin(), lines.end(), content) &&
-                                QSettings(file, QSettings::IniFormat).allKeys().isEmpty()))
+    const auto clean = [](const QString& key) {
+        return std::none_of(key.begin(), key.end(), [](QChar c) { return c.unicode() < 0x20; });
+    };
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    const QStringList keys = QSettings(file, QSettings::IniFormat).allKeys();
+    if (std::any_of(lines.begin(), lines.end(), content) && std::none_of(keys.begin(), keys.end(), clean))
         return QStringLiteral("Not a text file of settings");
     return {};
 }
