@@ -187,18 +187,20 @@ private slots:
         QCOMPARE(out, ok ? value : -7);
         QCOMPARE(description, error);
 
-        // At start-up: the first key that does not convert stops loading with its box, and what is
-        // loaded is never saved back in a form the next start refuses.
+        // At start-up: a key that does not convert is named in a box and keeps the setting's value, and
+        // what is loaded is never saved back in a form the next start refuses.
         Rig rig;
-        rig.settings.write("Comms", "Comms", "2");
-        rig.settings.write("GPIB", "RQ58xxK", text);
-        rig.settings.write("Modem", "Modem", "False");
+        rig.settings.values = {{"Comms/Comms", "2"}, {"GPIB/RQ58xxK", text}, {"Modem/Modem", "False"},
+                               {"Serial/Port", "1"}, {"Serial/Settings", "9600,N,8,1"},
+                               {"GPIB/Other synth", "False"}, {"GPIB/Tolmare Synth", "False"}};
         g().meter_address = 4;
         module1::load_config();
         if (ok) {
             QCOMPARE(g().meter_address, value);
+            QVERIFY(rig.prompts.boxes().isEmpty());
         } else {
-            QCOMPARE(rig.prompts.boxes(), QStringList{"Error: " + error});
+            QCOMPARE(rig.prompts.boxes(),
+                     QStringList{"Error: " + error + "\r\nSection \"GPIB\", key \"RQ58xxK\"\r\nFile \"memory\""});
             QCOMPARE(g().meter_address, 4);
         }
     }

@@ -79,7 +79,6 @@ private slots:
     void config_round_trip_keeps_key_order_and_boolean_texts();
     void config_link_choice_by_comms_value();
     void settings_file_round_trip();
-    void config_partial_load_stops_at_first_bad_key();
     void config_without_generator_address_means_none();
     void first_start_cancel_ends_without_config_window();
     void first_start_ok_opens_config_window_and_cancel_there_ends();
@@ -185,30 +184,6 @@ void FrameTest::config_link_choice_by_comms_value()
         QCOMPARE(tb.serial.settings(), QString("19200,N,8,1"));
         QVERIFY(g().maker_synth);
     }
-}
-
-void FrameTest::config_partial_load_stops_at_first_bad_key()
-{
-    TestBench tb(TestBench::Link::None);
-    store_full_config(tb.settings);
-    tb.settings.values.remove("Modem/Modem");
-    g().phone_number = "old";
-    module1::load_config();
-    QCOMPARE(tb.prompts.boxes(), QStringList({"Error: Type mismatch"}));
-    QCOMPARE(tb.prompts.calls[0].title, QString("Pelmora"));
-    QCOMPARE(g().meter_address, 13);  // read before the bad key
-    QCOMPARE(g().phone_number, QString("old"));
-    QCOMPARE(tb.serial.port(), 1);
-    QCOMPARE(g().synth_address, -1);
-    QVERIFY(!g().gpib_in_use);
-
-    // A settings text the port refuses stops loading too.
-    TestBench tb2(TestBench::Link::None);
-    store_full_config(tb2.settings);
-    tb2.settings.values["Serial/Settings"] = "fast";
-    module1::load_config();
-    QCOMPARE(tb2.prompts.boxes(), QStringList({"Error: Invalid property value"}));
-    QVERIFY(!g().maker_synth);
 }
 
 void FrameTest::config_without_generator_address_means_none()
@@ -634,7 +609,8 @@ void FrameTest::config_texts_refused_on_ok_and_at_load()
     tb.settings.values[key] = text;
     preset();
     module1::load_config();
-    QCOMPARE(tb.prompts.boxes(), load_box.isEmpty() ? QStringList() : QStringList{load_box});
+    const QString named = QString("\r\nSection \"%1\", key \"%2\"\r\nFile \"memory\"").arg(key.section('/', 0, 0), key.section('/', 1));
+    QCOMPARE(tb.prompts.boxes(), load_box.isEmpty() ? QStringList() : QStringList{load_box + named});
     QCOMPARE(setting(), held);
 }
 

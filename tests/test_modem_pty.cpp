@@ -93,10 +93,11 @@ struct Tool {
 // The real store, noting the keys the program writes.
 class NotingSettings : public QtSettingsStore {
 public:
-    void write(const QString& section, const QString& key, const QString& value) override
+    std::optional<QString> write_all(const QList<StoredSetting>& settings) override
     {
-        written << section + "/" + key;
-        QtSettingsStore::write(section, key, value);
+        for (const StoredSetting& s : settings)
+            written << s.section + "/" + s.key;
+        return QtSettingsStore::write_all(settings);
     }
     QStringList written;
 };

@@ -186,10 +186,17 @@ bool sorvdemo::MDIForm_Load()
 
     module1::load_port_devices();
     if (!module1::config_stored()) {
-        const auto answer = platform().prompts->message_box(
-            QStringLiteral("You must configure Pelmora for your system.\r\n\r\nPress: \r\n  Ok to continue\r\n  "
-                           "Cancel to quit"),
-            Prompts::Buttons::OkCancel, Prompts::Icon::None, QStringLiteral("No Config File found."));
+        const QString ask = QStringLiteral("You must configure Pelmora for your system.\r\n\r\nPress: \r\n  Ok to "
+                                           "continue\r\n  Cancel to quit");
+        // A file that is there but cannot be read is no missing one: the box says why, and where OK keeps it.
+        const QString unreadable = module1::unreadable_config_text();
+        const auto answer =
+            unreadable.isEmpty()
+                ? platform().prompts->message_box(ask, Prompts::Buttons::OkCancel, Prompts::Icon::None,
+                                                  QStringLiteral("No Config File found."))
+                : platform().prompts->message_box(unreadable + QStringLiteral("\r\n\r\n") + ask,
+                                                  Prompts::Buttons::OkCancel, Prompts::Icon::None,
+                                                  QStringLiteral("Config File unreadable."));
         if (answer == Prompts::Answer::Cancel)
             return false;
         Configure_Form form(this);
@@ -198,7 +205,10 @@ bool sorvdemo::MDIForm_Load()
             return false;
     }
     gs.instruments_ok = false;
-    module1::load_config();
+    // When OK could not store the configuration (its box said so), what it set holds and there is nothing
+    // to read.
+    if (module1::config_stored())
+        module1::load_config();
     return true;
 }
 

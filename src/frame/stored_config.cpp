@@ -15,32 +15,41 @@ namespace {
 
 const QString type_mismatch = QStringLiteral("Type mismatch");
 
-struct LoadError {
-    QString description;
-};
-
 QString read_text(const QString& section, const QString& key)
 {
     return platform().settings->read(section, key).value_or(QString());
 }
 
-int read_integer(const QString& section, const QString& key)
-{
-    int v = 0;
-    QString error;
-    if (!to_integer(read_text(section, key), &v, &error))
-        throw LoadError{error};
-    return v;
-}
+// The keys of one load that do not convert, each with why; the others load all the same.
+class KeyReader {
+public:
+    template <typename T>
+    bool read(const QString& section, const QString& key, T* out, bool (*convert)(const QString&, T*, QString*))
+    {
+        T v{};
+        QString error;
+        if (!convert(read_text(section, key), &v, &error)) {
+            refuse(section, key, error);
+            return false;
+        }
+        *out = v;
+        return true;
+    }
+    void refuse(const QString& section, const QString& key, const QString& error)
+    {
+        text_ += QStringLiteral("Error: %1\r\nSection \"%2\", key \"%3\"\r\n").arg(error, section, key);
+    }
+    // The box naming each bad key and the file; empty when every key loaded.
+    QString box_text() const
+    {
+        if (text_.isEmpty())
+            return {};
+        return text_ + QStringLiteral("File \"%1\"").arg(platform().settings->location());
+    }
 
-bool read_boolean(const QString& section, const QString& key)
-{
-    bool v = false;
-    QString error;
-    if (!to_boolean(read_text(section, key), &v, &error))
-        throw LoadError{error};
-    return v;
-}
+private:
+    QString text_;
+};
 
 // The stored link choice compared as a number: 1 serial, 2 GPIB, anything else neither (0).
 int link_choice(const QString& text)
@@ -67,11 +76,6 @@ bool hex_text(const QString& t)
         return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f');
     };
     return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), hex_digit);
-}
-
-void show_error(const QString& description)
-{
-    platform().prompts->message_box(QStringLiteral("Error: ") + description, Prompts::Buttons::Ok);
 }
 
 }  // namespace
@@ -157,38 +161,38 @@ void load_config()
 {
     Globals& gs = g();
     SerialPort* port = platform().serial;
-    try {
-        // The link choice is plain text: a missing or odd value chooses no link but stops nothing.
-        gs.comms_type = link_choice(read_text(QStringLiteral("Comms"), QStringLiteral("Comms")));
-        QString error;
-        gs.meter_address = read_integer(QStringLiteral("GPIB"), QStringLiteral("RQ58xxK"));
-        gs.modem_in_use = read_boolean(QStringLiteral("Modem"), QStringLiteral("Modem"));
-        const QString phone_number = read_text(QStringLiteral("Modem"), QStringLiteral("Phone Number"));
-        if (!dialable(phone_number))
-            throw LoadError{QStringLiteral("Invalid property value")};
+    const QString gpib = QStringLiteral("GPIB"), modem = QStringLiteral("Modem"), serial = QStringLiteral("Serial");
+    // Every key on its own: a bad one keeps the value the setting had, and OK writes the others back as
+    // they were.
+    KeyReader keys;
+    QString error;
+    // The link choice is plain text: a missing or odd value chooses no link but is no error.
+    gs.comms_type = link_choice(read_text(QStringLiteral("Comms"), QStringLiteral("Comms")));
+    keys.read(gpib, QStringLiteral("RQ58xxK"), &gs.meter_address, to_integer);
+    keys.read(modem, QStringLiteral("Modem"), &gs.modem_in_use, to_boolean);
+    const QString phone_key = QStringLiteral("Phone Number");
+    const QString phone_number = read_text(modem, phone_key);
+    // The store reads an unquoted ";" as the start of a comment: the line as it stands still has it.
+    const QString phone_line = platform().settings->stored_line(modem, phone_key).value_or(QString());
+    if (!dialable(phone_number) || phone_line.contains(u';'))
+        keys.refuse(modem, phone_key, QStringLiteral("Invalid property value"));
+    else
         gs.phone_number = phone_number;
-        const int port_number = read_integer(QStringLiteral("Serial"), QStringLiteral("Port"));
-        if (port && !port->set_port(port_number, &error))
-            throw LoadError{error};
-        const QString settings = read_text(QStringLiteral("Serial"), QStringLiteral("Settings"));
-        if (port && !port->set_settings(settings, &error))
-            throw LoadError{error};
-        load_port_devices();
-        const auto synth = platform().settings->read(QStringLiteral("GPIB"), QStringLiteral("Tolmare Synth addr"));
-        if (synth) {
-            int a = -1;
-            if (!to_integer(*synth, &a, &error))
-                throw LoadError{error};
-            gs.synth_address = a;
-        } else {
-            gs.synth_address = -1;
-        }
-        gs.other_synth = read_boolean(QStringLiteral("GPIB"), QStringLiteral("Other synth"));
-        gs.maker_synth = read_boolean(QStringLiteral("GPIB"), QStringLiteral("Tolmare Synth"));
-    } catch (const LoadError& e) {
-        show_error(e.description);
-        return;
-    }
+    int port_number = 0;
+    if (keys.read(serial, QStringLiteral("Port"), &port_number, to_integer) && port &&
+        !port->set_port(port_number, &error))
+        keys.refuse(serial, QStringLiteral("Port"), error);
+    if (port && !port->set_settings(read_text(serial, QStringLiteral("Settings")), &error))
+        keys.refuse(serial, QStringLiteral("Settings"), error);
+    load_port_devices();
+    const QString synth_key = QStringLiteral("Tolmare Synth addr");
+    if (platform().settings->read(gpib, synth_key))
+        keys.read(gpib, synth_key, &gs.synth_address, to_integer);
+    else
+        gs.synth_address = -1;
+    keys.read(gpib, QStringLiteral("Other synth"), &gs.other_synth, to_boolean);
+    keys.read(gpib, QStringLiteral("Tolmare Synth"), &gs.maker_synth, to_boolean);
+
     if (gs.comms_type == 2) {
         gs.gpib_in_use = true;
         gs.serial_in_use = false;
@@ -196,6 +200,9 @@ void load_config()
         gs.gpib_in_use = false;
         gs.serial_in_use = true;
     }
+    const QString box = keys.box_text();
+    if (!box.isEmpty())
+        platform().prompts->message_box(box, Prompts::Buttons::Ok);
 }
 
 void save_config()
@@ -203,15 +210,35 @@ void save_config()
     const Globals& gs = g();
     SettingsStore& s = *platform().settings;
     const SerialPort* port = platform().serial;
-    s.write(QStringLiteral("Comms"), QStringLiteral("Comms"), QString::number(gs.comms_type));
-    s.write(QStringLiteral("GPIB"), QStringLiteral("RQ58xxK"), QString::number(gs.meter_address));
-    s.write(QStringLiteral("Modem"), QStringLiteral("Modem"), boolean_text(gs.modem_in_use));
-    s.write(QStringLiteral("Modem"), QStringLiteral("Phone Number"), gs.phone_number);
-    s.write(QStringLiteral("Serial"), QStringLiteral("Port"), QString::number(port ? port->port() : 1));
-    s.write(QStringLiteral("Serial"), QStringLiteral("Settings"), port ? port->settings() : QString());
-    s.write(QStringLiteral("GPIB"), QStringLiteral("Tolmare Synth addr"), QString::number(gs.synth_address));
-    s.write(QStringLiteral("GPIB"), QStringLiteral("Other synth"), boolean_text(gs.other_synth));
-    s.write(QStringLiteral("GPIB"), QStringLiteral("Tolmare Synth"), boolean_text(gs.maker_synth));
+    const QString gpib = QStringLiteral("GPIB");
+    // One pass: the store's file is written once, whatever its size.
+    const auto failure = s.write_all({
+        {QStringLiteral("Comms"), QStringLiteral("Comms"), QString::number(gs.comms_type)},
+        {gpib, QStringLiteral("RQ58xxK"), QString::number(gs.meter_address)},
+        {QStringLiteral("Modem"), QStringLiteral("Modem"), boolean_text(gs.modem_in_use)},
+        {QStringLiteral("Modem"), QStringLiteral("Phone Number"), gs.phone_number},
+        {QStringLiteral("Serial"), QStringLiteral("Port"), QString::number(port ? port->port() : 1)},
+        {QStringLiteral("Serial"), QStringLiteral("Settings"), port ? port->settings() : QString()},
+        {gpib, QStringLiteral("Tolmare Synth addr"), QString::number(gs.synth_address)},
+        {gpib, QStringLiteral("Other synth"), boolean_text(gs.other_synth)},
+        {gpib, QStringLiteral("Tolmare Synth"), boolean_text(gs.maker_synth)},
+    });
+    if (failure)
+        platform().prompts->message_box(QStringLiteral("Error: %1\r\nThe configuration could not be stored in \"%2\". "
+                                                       "It holds until Pelmora ends.")
+                                            .arg(*failure, s.location()),
+                                        Prompts::Buttons::Ok);
+}
+
+QString unreadable_config_text()
+{
+    const SettingsStore& s = *platform().settings;
+    const QString problem = s.read_problem();
+    if (problem.isEmpty())
+        return {};
+    return QStringLiteral("Error: %1\r\nThe configuration file \"%2\" cannot be read. OK in the configuration window "
+                          "keeps it as \"%3\" and writes a new one.")
+        .arg(problem, s.location(), s.kept_name());
 }
 
 }  // namespace module1

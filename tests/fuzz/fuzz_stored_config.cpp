@@ -49,28 +49,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QList<QByteArray> lines = QByteArray(reinterpret_cast<const char*>(data), qsizetype(size)).split('\n');
     for (int i = 0; i < int(std::size(keys)) && i < lines.size(); ++i)
         if (lines[i] != "~")
-            store.write(QString::fromLatin1(keys[i][0]), QString::fromLatin1(keys[i][1]), QString::fromUtf8(lines[i]));
+            store.values[QString::fromLatin1(keys[i][0]) + u'/' + QString::fromLatin1(keys[i][1])] =
+                QString::fromUtf8(lines[i]);
 
     module1::config_stored();
     module1::load_config();
-    if (prompts.calls.empty()) {
-        // What loads without a word is saved, and loads again to the same values without a word; its
-        // phone number makes one dial command: nothing in it a modem would read as the end of the number
-        // or as a command of its own.
-        const QString dial = QStringLiteral("ATD ") + g().phone_number;
-        for (const QChar c : dial)
-            if (c == u';' || c < u' ' || c.unicode() > 0x7e || c == u'&' || c == u'\\')
-                __builtin_trap();
-        const Loaded first{g(), port.port(), port.settings()};
-        module1::save_config();
-        reset_globals();
-        module1::load_config();
-        const Loaded second{g(), port.port(), port.settings()};
-        if (!prompts.calls.empty() || !(first == second))
+    // A key that does not convert keeps its value; the phone number makes one dial command: nothing in it
+    // a modem would read as the end of the number or as a command of its own.
+    const QString dial = QStringLiteral("ATD ") + g().phone_number;
+    for (const QChar c : dial)
+        if (c == u';' || c < u' ' || c.unicode() > 0x7e || c == u'&' || c == u'\\')
             __builtin_trap();
-    } else {
-        module1::save_config();
-    }
+    // What loads, with a box or without, is saved in one pass and loads again to the same values
+    // without a word.
+    const Loaded first{g(), port.port(), port.settings()};
+    prompts.clear();
+    module1::save_config();
+    reset_globals();
+    module1::load_config();
+    const Loaded second{g(), port.port(), port.settings()};
+    if (!prompts.calls.empty() || !(first == second) || store.passes != 1)
+        __builtin_trap();
     install_platform(Platform{});
     return 0;
 }
