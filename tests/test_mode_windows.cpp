@@ -2,6 +2,7 @@
 // closing during the system check, a mode window shown only once loaded, keyboard access to the mode's
 // menus, the keys and pointer the profile window sees, and the tabs and items each window's help names.
 #include "app/modes.h"
+#include "frame/configure_form.h"
 #include "frame/key_preview.h"
 #include "frame/mode_window.h"
 #include "frame/sorvdemo.h"
@@ -14,8 +15,10 @@
 #include "support/test_bench.h"
 #include "sweep/sweep_rules.h"
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMouseEvent>
@@ -28,11 +31,14 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QtTest>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
 
 Q_DECLARE_METATYPE(Mode)
+using WindowMaker = std::function<QWidget*()>;
+Q_DECLARE_METATYPE(WindowMaker)
 
 namespace {
 
@@ -80,6 +86,9 @@ protected:
 private:
     std::function<size_t()> value_;
 };
+
+// Buttons every user knows, which a help need not name: they close a window, keeping or dropping its changes.
+const QStringList kNeedNoHelp = {QStringLiteral("OK"), QStringLiteral("Cancel")};
 
 QString mode_leaving_command(Mode mode)
 {
@@ -344,29 +353,34 @@ void ModeWindowsTest::profile_window_sees_keys_and_pointer_over_the_tabs()
 
 void ModeWindowsTest::help_text_names_what_its_window_has_data()
 {
-    QTest::addColumn<Mode>("mode");
+    QTest::addColumn<WindowMaker>("make");
     QTest::addColumn<QString>("file");
     // The traces a Run Once takes, 0 where the window has no Run Once.
     QTest::addColumn<int>("run_once_traces");
-    QTest::newRow("readout") << Mode::Readout << "readout.txt" << 0;
-    QTest::newRow("profile") << Mode::Profile << "profile.txt" << profile_run::kRunOncePasses;
-    QTest::newRow("source sweep") << Mode::SourceSweep << "source.txt" << sweep_rules::kRunOncePasses;
-    QTest::newRow("gsm") << Mode::Gsm << "GSMhelp.txt" << 0;
-    QTest::newRow("peak cdf/pdf") << Mode::Cdma << "CDMAhelp.txt" << 0;
+    const auto mode = [](Mode m) { return WindowMaker([m]() -> QWidget* { return all_modes().factory(m)(); }); };
+    QTest::newRow("readout") << mode(Mode::Readout) << "readout.txt" << 0;
+    QTest::newRow("profile") << mode(Mode::Profile) << "profile.txt" << profile_run::kRunOncePasses;
+    QTest::newRow("source sweep") << mode(Mode::SourceSweep) << "source.txt" << sweep_rules::kRunOncePasses;
+    QTest::newRow("gsm") << mode(Mode::Gsm) << "GSMhelp.txt" << 0;
+    QTest::newRow("peak cdf/pdf") << mode(Mode::Cdma) << "CDMAhelp.txt" << 0;
+    QTest::newRow("main window") << WindowMaker([]() -> QWidget* { return new sorvdemo(all_modes()); })
+                                 << "Introhelp.txt" << 0;
+    QTest::newRow("configuration") << WindowMaker([]() -> QWidget* { return new Configure_Form; })
+                                   << "confighelp.txt" << 0;
 }
 
-// Every "<Name> tab" of a window's help is one of its tabs, every "Run <Word>" one of its menu items, and
-// what it says Run Once takes is what the window takes.
+// The help names every tab and button of its window; every "<Name> tab" it names is one of the window's
+// tabs, every "Run <Word>" one of its menu items, and what it says Run Once takes is what the window takes.
 void ModeWindowsTest::help_text_names_what_its_window_has()
 {
-    QFETCH(Mode, mode);
+    QFETCH(WindowMaker, make);
     QFETCH(QString, file);
     QFETCH(int, run_once_traces);
     TestBench tb;
     QFile f(QStringLiteral(PELMORA_HELP_SOURCE_DIR "/") + file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString help = QString::fromUtf8(f.readAll()).simplified();
-    std::unique_ptr<ModeWindow> w(all_modes().factory(mode)());
+    const std::unique_ptr<QWidget> w(make());
 
     QStringList items;
     std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
@@ -376,21 +390,52 @@ void ModeWindowsTest::help_text_names_what_its_window_has()
                 collect(a->menu()->actions());
         }
     };
-    collect(w->menuBar()->actions());
+    if (auto* mw = qobject_cast<QMainWindow*>(w.get()))
+        collect(mw->menuBar()->actions());
     QStringList tabs;
-    for (QTabWidget* t : w->findChildren<QTabWidget*>())
+    for (QTabBar* t : w->findChildren<QTabBar*>())
         for (int i = 0; i < t->count(); ++i)
             tabs << t->tabText(i).replace(QStringLiteral("&&"), QStringLiteral("&"));
+    QStringList buttons;
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        const QString text = b->text().remove(QLatin1Char('&')).simplified();
+        if (!text.isEmpty() && !kNeedNoHelp.contains(text))
+            buttons << text;
+    }
 
-    static const QRegularExpression tab_name(QStringLiteral("([A-Z][\\w/&]*(?: [A-Z][\\w/&]*)*) tab\\b"));
+    // A name counts where it stands on its own, not inside a longer word or another button's symbols.
+    const auto names = [&help](const QString& name) {
+        const QRegularExpression alone(QStringLiteral("(?<![\\w<>^-])") + QRegularExpression::escape(name) +
+                                       QStringLiteral("(?![\\w<>^-])"));
+        return alone.match(help).hasMatch();
+    };
+    QStringList unnamed;
+    for (const QString& name : tabs)
+        if (!names(name + " tab"))
+            unnamed << name + " tab";
+    for (const QString& name : buttons)
+        if (!names(name))
+            unnamed << name;
+    unnamed.removeDuplicates();
+    QVERIFY2(unnamed.isEmpty(), qPrintable(file + " leaves out: " + unnamed.join(" | ")));
+
+    // The capitalised words before " tab" end with one of its tabs' names ("The Peak CDF/PDF tab").
+    static const QRegularExpression tab_name(QStringLiteral("([A-Z&][\\w/&()]*(?: [A-Z&][\\w/&()]*)*) tab\\b"));
     for (auto m = tab_name.globalMatch(help); m.hasNext();) {
-        const QString name = m.next().captured(1);
-        QVERIFY2(tabs.contains(name), qPrintable(file + ": no tab " + name));
+        const QString words = m.next().captured(1);
+        const bool found = std::any_of(tabs.begin(), tabs.end(), [&words](const QString& t) {
+            return words == t || words.endsWith(QLatin1Char(' ') + t);
+        });
+        QVERIFY2(found, qPrintable(file + ": no tab " + words));
     }
     static const QRegularExpression run_item(QStringLiteral("\\bRun [A-Z]\\w*"));
+    const QStringList commands = items + buttons;
     for (auto m = run_item.globalMatch(help); m.hasNext();) {
         const QString name = m.next().captured(0);
-        QVERIFY2(items.contains(name), qPrintable(file + ": no item " + name));
+        const bool found = std::any_of(commands.begin(), commands.end(), [&name](const QString& c) {
+            return c == name || c.startsWith(name + QLatin1Char(' '));
+        });
+        QVERIFY2(found, qPrintable(file + ": no item " + name));
     }
     static const QStringList numbers = {"no", "one", "two", "three", "four"};
     static const QRegularExpression run_once(QStringLiteral("Run Once takes (\\w+) traces"));

@@ -24,8 +24,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 #include <cmath>
+#include <optional>
+#include <set>
 
 namespace {
 
@@ -64,6 +67,43 @@ QStringList repeated(const QString& text, int n)
 
 const QString ogbd = QStringLiteral("OGBD");
 
+// What the screen shows of cursor 1, from the paints so far: the power the graph drew at its point, the
+// figure of the label on the graph and that of the cursor readout box.
+class CursorOneOnScreen : public QObject {
+public:
+    explicit CursorOneOnScreen(graphtests* w) : w_(w)
+    {
+        for (QWidget* shown : std::initializer_list<QWidget*>{w->graph, w->cur1_data, w->cursor1_data})
+            shown->installEventFilter(this);
+    }
+    std::optional<double> graph, label, box;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (watched == w_->graph)
+            graph = drawn_at(w_->cursor1_index);
+        else if (watched == w_->cur1_data)
+            label = w_->cur1_data->shown_text().section(QLatin1Char(' '), 0, 0).toDouble();
+        else
+            box = w_->cursor1_data->shown_text().toDouble();
+        return false;
+    }
+
+private:
+    // The trace's segment that ends at the point, as the canvas holds it for this paint.
+    std::optional<double> drawn_at(int index) const
+    {
+        for (const Canvas::Op& op : w_->graph->canvas().ops())
+            if (op.kind == Canvas::Op::Line && op.x1 == index - 1 && op.x2 == index)
+                return std::round(op.y2 / 1024 * 1000) / 1000;
+        return std::nullopt;
+    }
+    graphtests* w_;
+};
+
 }  // namespace
 
 class ProfileCursorsTest : public QObject {
@@ -77,6 +117,7 @@ private slots:
     void automatic_set_up_finds_the_period();
     void automatic_set_up_ends_cleanly_every_other_way();
     void pulse_definition_window();
+    void figures_on_the_screen_come_from_one_trace();
 };
 
 void ProfileCursorsTest::dragging_sends_the_gate_from_the_timer()
@@ -475,6 +516,51 @@ void ProfileCursorsTest::pulse_definition_window()
     QCOMPARE(g().pulse_proximal, 0.2);
     // From 20 % (-48.2 dBm) to 80 % (-12.8 dBm) of 59 dB: 0.6 of a 0.025 ms point.
     QCOMPARE(w->Rise_Time_Value->text(), QString("0.0150"));
+    close(w);
+}
+
+void ProfileCursorsTest::figures_on_the_screen_come_from_one_trace()
+{
+    // Traces arrive faster than the screen refreshes: whenever the screen is looked at, the graph, the
+    // cursor's label on it and the readout box show the same trace.
+    TestBench tb(TestBench::Link::Gpib);
+    QPointer<graphtests> w = loaded(tb);
+    tb.meter().numbers[sim_profile::kNoiseDb] = 0.5;
+    w->SSTab1->setCurrentIndex(2);
+    w->cursor1_index = 50;
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    CursorOneOnScreen screen(w);
+    int looks = 0;
+    QStringList differing;
+    std::set<double> traces;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (screen.graph && screen.label && screen.box) {
+            ++looks;
+            traces.insert(*screen.graph);
+            if (*screen.label != *screen.graph || *screen.box != *screen.graph)
+                differing << QString("%1 %2 %3").arg(*screen.graph).arg(*screen.label).arg(*screen.box);
+        }
+        if (traces.size() >= 6)
+            w->menuStop_Click();
+    });
+    look.start(0);
+    QTimer::singleShot(5000, w, [&] { w->menuStop_Click(); });
+    w->menuRunCont_Click();
+    look.stop();
+    QVERIFY2(traces.size() >= 6, "the screen showed several traces");
+    QVERIFY2(differing.isEmpty(), qPrintable(QString("%1 of %2 looks: ").arg(differing.size()).arg(looks) +
+                                             differing.mid(0, 5).join(", ")));
+
+    // Traces taken on a statistics tab, where the graph is not drawn: back on the cursors, the graph
+    // shows the newest with its figures.
+    w->SSTab1->setCurrentIndex(5);
+    w->menuRunOnce_Click();
+    const double newest = std::round(double(w->graph_trace[50]) / 1024 * 1000) / 1000;
+    w->SSTab1->setCurrentIndex(2);
+    QTRY_COMPARE(screen.graph, std::optional(newest));
+    QTRY_COMPARE(screen.label, std::optional(newest));
+    QTRY_COMPARE(screen.box, std::optional(newest));
     close(w);
 }
 

@@ -128,7 +128,11 @@ void FixedLabel::setText(const QString& text)
         fitted_width_ = width;
         updateGeometry();
     }
-    pacer_->request();
+    if (request_frame_) {
+        request_frame_();
+    } else {
+        pacer_->request();
+    }
     // Only a listening screen reader pays for the news: a read-only box's text replaced whole, as an
     // entry box tells it, or a label's new name.
     if (QAccessible::isActive()) {
@@ -141,6 +145,22 @@ void FixedLabel::setText(const QString& text)
         }
     }
 }
+
+void FixedLabel::show_with_frames(std::function<void()> request_frame)
+{
+    request_frame_ = std::move(request_frame);
+    shown_ = text_;
+}
+
+void FixedLabel::frame_drawn()
+{
+    if (shown_ == text_)
+        return;
+    shown_ = text_;
+    update();
+}
+
+const QString& FixedLabel::shown_text() const { return request_frame_ ? shown_ : text_; }
 
 void FixedLabel::setAlignment(Qt::Alignment alignment)
 {
@@ -191,7 +211,7 @@ void FixedLabel::paint_box(QPainter& painter)
     style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
     painter.setClipRect(style()->subElementRect(QStyle::SE_LineEditContents, &panel, this));
     painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-    painter.drawText(box_text_origin(), text_);
+    painter.drawText(box_text_origin(), shown_text());
 }
 
 QPoint FixedLabel::box_text_origin() const
@@ -205,7 +225,7 @@ QPoint FixedLabel::box_text_origin() const
     else if (alignment_ & Qt::AlignBottom)
         top = r.bottom() + 1 - fm.height() - 1;
     const QRect line(r.x() + kBoxMargin, top, r.width() - 2 * kBoxMargin, fm.height());
-    const int used = fm.horizontalAdvance(text_) + 1;
+    const int used = fm.horizontalAdvance(shown_text()) + 1;
     int x = line.x();
     if (used <= line.width()) {
         if (alignment_ & Qt::AlignRight)
@@ -234,7 +254,7 @@ void FixedLabel::paintEvent(QPaintEvent* event)
         r.setLeft(r.left() + in);
     if (alignment_ & Qt::AlignRight)
         r.setRight(r.right() - in);
-    style()->drawItemText(&painter, r, int(alignment_), palette(), isEnabled(), text_, foregroundRole());
+    style()->drawItemText(&painter, r, int(alignment_), palette(), isEnabled(), shown_text(), foregroundRole());
 }
 
 void FixedLabel::changeEvent(QEvent* event)

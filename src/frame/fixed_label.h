@@ -1,6 +1,7 @@
 #pragma once
 #include <QFrame>
 #include <QString>
+#include <functional>
 
 class FramePacer;
 class QPainter;
@@ -26,6 +27,14 @@ public:
     QPoint box_text_origin() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // Shown with the frames of a picture its figures are read from, rather than at its own pace: a new
+    // text asks for the picture's next frame (request_frame), and the label shows it from when that
+    // frame is drawn (frame_drawn), so the figure and the picture reach the screen together, also when
+    // something else has the label repainted in between. text() is always the newest text.
+    void show_with_frames(std::function<void()> request_frame);
+    void frame_drawn();
+    // The text the label paints.
+    const QString& shown_text() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -43,4 +52,6 @@ private:
     bool box_ = false;
     QSize box_hint_, box_min_hint_;  // an entry box's own sizes for this font and style
     FramePacer* pacer_;
+    std::function<void()> request_frame_;  // set when shown with another picture's frames
+    QString shown_;                        // then the text painted, as of that picture's last frame
 };

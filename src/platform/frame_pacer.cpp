@@ -17,6 +17,8 @@ void FramePacer::frame()
     if (before_frame)
         before_frame();
     widget_->update();
+    // A hidden widget is not painted: no frame of its waits, and its next change gets one again.
+    issued_ = widget_->isVisible();
 }
 
 int FramePacer::interval_ms() const
@@ -30,9 +32,15 @@ int FramePacer::interval_ms() const
 
 void FramePacer::request()
 {
-    if (pending_)
+    if (timer_.isActive())
         return;
-    pending_ = true;
+    if (issued_) {
+        // The frame is asked for but not yet painted: this change is painted with it, and so is what
+        // the work before the frame does about it.
+        if (before_frame)
+            before_frame();
+        return;
+    }
     const qint64 since = since_paint_.isValid() ? since_paint_.elapsed() : -1;
     const int interval = interval_ms();
     if (since < 0 || since >= interval)
@@ -43,7 +51,7 @@ void FramePacer::request()
 
 void FramePacer::painted()
 {
-    pending_ = false;
-    timer_.stop();
+    // A paint for another reason (a widget over it, an exposure) leaves a waiting frame to come.
+    issued_ = false;
     since_paint_.start();
 }

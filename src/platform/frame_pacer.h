@@ -21,7 +21,8 @@ public:
     // Time between frames, from the widget's screen (60 per second where the screen does not say).
     int interval_ms() const;
     // Work done just before each repaint is asked for (placing child widgets with the new picture), so
-    // that what it moves is repainted in the same frame.
+    // that what it moves is repainted in the same frame; done again for a change that comes after the
+    // repaint is asked for and before it is painted, which joins that frame.
     std::function<void()> before_frame;
 
 private:
@@ -29,5 +30,5 @@ private:
     QWidget* widget_;
     QTimer timer_;
     QElapsedTimer since_paint_;
-    bool pending_ = false;
+    bool issued_ = false;  // repaint asked for, not yet painted
 };

@@ -222,9 +222,13 @@ void graphtests::build_tabs()
     // Tab 2: cursor readout and min/max tracking.
     auto* page2 = new QWidget;
     Frame3 = new QGroupBox(QStringLiteral("Cursor Readout"));
-    // Rewritten on every trace: labels whose size stays put, so a new figure repaints only itself.
-    for (FixedLabel** l : {&cursor1_data, &Cursor2_data, &Pwr_diff_data, &Time_diff_Data, &time_label, &Avg_Power_Data})
-        *l = new FixedLabel(QString(), QString());
+    // Rewritten on every trace: labels sized for their widest figures from the start, so a new figure
+    // repaints only itself and never moves the others.
+    const QString widest_power = QStringLiteral("-888.888");
+    for (FixedLabel** l : {&cursor1_data, &Cursor2_data, &Pwr_diff_data, &Avg_Power_Data})
+        *l = new FixedLabel(QString(), widest_power);
+    Time_diff_Data = new FixedLabel(QString(), QStringLiteral("888.888"));
+    time_label = new FixedLabel(QString(), QStringLiteral("ms"));
     auto* fg = new QGridLayout(Frame3);
     fg->addWidget(new QLabel(QStringLiteral("Cursor 1")), 0, 0);
     fg->addWidget(cursor1_data, 0, 1);
@@ -408,9 +412,9 @@ void graphtests::build_graph_frames()
     min_max_label = new FixedLabel(QString(), QString(), Pulse_Graph_Frame);
     min_max_label->setAlignment(Qt::AlignCenter);
     min_max_label->hide();
-    cur1_data = new QLabel(graph);
-    cur2_data = new QLabel(graph);
-    for (QLabel* l : {cur1_data, cur2_data}) {
+    cur1_data = new FixedLabel(QString(), QStringLiteral("-888.888 dBm @ 888.888ms"), graph);
+    cur2_data = new FixedLabel(QString(), QStringLiteral("-888.888 dBm @ 888.888ms"), graph);
+    for (FixedLabel* l : {cur1_data, cur2_data}) {
         l->setStyleSheet(QStringLiteral("QLabel { color: white; }"));
         l->hide();
     }
@@ -550,12 +554,19 @@ void graphtests::menuPrinterSetup_Click() { page_setup.setup(); }
 
 void graphtests::menuPrintGraph_Click() { PrintGraph(); }
 
-void graphtests::SSTab1_Click(int)
+void graphtests::SSTab1_Click(int previous_tab)
 {
     const int tab = SSTab1->currentIndex();
     if (tab < 5) {
         Pulse_Graph_Frame->show();
         PDF_Graph_Frame->hide();
+        // Traces that came meanwhile were not drawn: the graph shows the newest again, and the cursor
+        // figures are that trace's.
+        if (previous_tab >= 5) {
+            draw_graph();
+            update_cursor_data();
+            cursor_readout();
+        }
     } else {
         Pulse_Graph_Frame->hide();
         PDF_Graph_Frame->show();

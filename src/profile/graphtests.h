@@ -368,8 +368,8 @@ public:
     QLabel* Label5;  // "dBm"
     QLabel* Label6;  // "ms"
     FixedLabel* min_max_label;
-    QLabel* cur1_data;
-    QLabel* cur2_data;
+    FixedLabel* cur1_data;
+    FixedLabel* cur2_data;
     // The statistics graph and its scale controls.
     QFrame* PDF_Graph_Frame;
     CanvasWidget* PDF_Graph;

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <array>
 #include <cmath>
 
 using namespace profile_window;
@@ -194,12 +195,20 @@ void graphtests::wire_cursor_controls()
     connect(graph, &CanvasWidget::mouse_move, this,
             [this](double x, double, Qt::MouseButtons buttons) { graph_MouseMove(buttons & Qt::LeftButton, x); });
     connect(graph, &CanvasWidget::mouse_up, this, [this](double, double, Qt::MouseButton) { graph_MouseUp(); });
-    graph->set_before_frame([this] {
+    // The cursor figures, on the graph and in the readout, change on the screen with the graph's frames
+    // only: whenever the screen is looked at, they are those of the trace the graph shows.
+    const std::array<FixedLabel*, 8> figures{cur1_data,      cur2_data,     cursor1_data, Cursor2_data,
+                                              Pwr_diff_data, Time_diff_Data, time_label,   Avg_Power_Data};
+    for (FixedLabel* l : figures)
+        l->show_with_frames([this] { graph->request_frame(); });
+    graph->set_before_frame([this, figures] {
         if (cursor_labels_pending)
             place_cursor_labels();
+        for (FixedLabel* l : figures)
+            l->frame_drawn();
     });
     // The floating labels paint their own ground, so a new reading does not repaint the graph under them.
-    for (QLabel* l : {cur1_data, cur2_data}) {
+    for (FixedLabel* l : {cur1_data, cur2_data}) {
         l->setStyleSheet(QString());
         QPalette palette = l->palette();
         palette.setColor(QPalette::Window, graph->canvas().back_color());

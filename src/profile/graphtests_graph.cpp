@@ -138,7 +138,10 @@ void graphtests::draw_graph()
     draw_cursors();
     if (trace_valid)
         trace_graph::draw_trace(canvas, graph_trace.data(), y_top, y_bottom);
-    clk().yield();
+    // During a run the pass yields once its cursor figures are those of this trace too, so the screen
+    // never shows the new trace with the last one's figures.
+    if (!run_in_progress_)
+        clk().yield();
 }
 
 void graphtests::draw_graph_lines() { trace_graph::draw_graph_lines(graph->canvas()); }
