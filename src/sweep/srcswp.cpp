@@ -462,20 +462,25 @@ bool srcswp::eventFilter(QObject* watched, QEvent* event)
 
 SweepFields srcswp::fields() const
 {
+    return fields_of([this](Box box) { return box_edit(box)->text(); });
+}
+
+SweepFields srcswp::fields_of(const std::function<QString(Box)>& text)
+{
     SweepFields f;
-    f.level = Level_Level->text();
-    f.level_start = Level_sweep_start->text();
-    f.level_stop = level_sweep_stop->text();
-    f.level_steps = level_sweep_steps->text();
-    f.level_dwell = level_sweep_dwell->text();
-    f.analog_start = Freq_analog_start->text();
-    f.analog_stop = freq_analog_stop->text();
-    f.analog_time = freq_analog_time->text();
-    f.step_start = freq_step_start->text();
-    f.step_stop = freq_step_stop->text();
-    f.step_steps = freq_step_steps->text();
-    f.step_dwell = freq_step_dwell->text();
-    f.cw_freq = freq_cw_freq->text();
+    f.level = text(Box::Level);
+    f.level_start = text(Box::LevelStart);
+    f.level_stop = text(Box::LevelStop);
+    f.level_steps = text(Box::LevelSteps);
+    f.level_dwell = text(Box::LevelDwell);
+    f.analog_start = text(Box::AnalogStart);
+    f.analog_stop = text(Box::AnalogStop);
+    f.analog_time = text(Box::AnalogTime);
+    f.step_start = text(Box::StepStart);
+    f.step_stop = text(Box::StepStop);
+    f.step_steps = text(Box::StepSteps);
+    f.step_dwell = text(Box::StepDwell);
+    f.cw_freq = text(Box::CwFreq);
     return f;
 }
 

@@ -289,6 +289,8 @@ private:
     bool send_generator(const QString& text, const QString& label = QString());
     void no_graph_data_box();
     sweep_rules::SweepFields fields() const;
+    // The fields as one text of each box gives them: the boxes' own, or what each last sent.
+    static sweep_rules::SweepFields fields_of(const std::function<QString(sweep_rules::Box)>& text);
     // One pass of the run loop; false when the loop is to end.
     bool run_pass(int& run_once_count);
     // A typed end of the y axis entered: the scale takes the value when there is one, else the box shows

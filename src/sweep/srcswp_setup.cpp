@@ -210,22 +210,7 @@ bool srcswp::tell_waiting_range()
 
 SweepFields srcswp::sent_fields() const
 {
-    const auto sent = [this](Box box) { return box_sent_[std::size_t(box)].text(); };
-    SweepFields f;
-    f.level = sent(Box::Level);
-    f.level_start = sent(Box::LevelStart);
-    f.level_stop = sent(Box::LevelStop);
-    f.level_steps = sent(Box::LevelSteps);
-    f.level_dwell = sent(Box::LevelDwell);
-    f.analog_start = sent(Box::AnalogStart);
-    f.analog_stop = sent(Box::AnalogStop);
-    f.analog_time = sent(Box::AnalogTime);
-    f.step_start = sent(Box::StepStart);
-    f.step_stop = sent(Box::StepStop);
-    f.step_steps = sent(Box::StepSteps);
-    f.step_dwell = sent(Box::StepDwell);
-    f.cw_freq = sent(Box::CwFreq);
-    return f;
+    return fields_of([this](Box box) { return box_sent_[std::size_t(box)].text(); });
 }
 
 double srcswp::sent_value(Box box) const
