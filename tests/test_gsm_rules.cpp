@@ -25,6 +25,15 @@ std::vector<float> ramp_trace()
     return t;
 }
 
+// The system's font, its fixed-pitch font and the widest and narrowest stretches: figures must fit in each.
+QList<QFont> fonts_of_every_width()
+{
+    QFont wide, narrow;
+    wide.setStretch(QFont::UltraExpanded);
+    narrow.setStretch(QFont::UltraCondensed);
+    return {QFont(), QFontDatabase::systemFont(QFontDatabase::FixedFont), wide, narrow};
+}
+
 }  // namespace
 
 class GsmRulesTest : public QObject {
@@ -338,10 +347,7 @@ void GsmRulesTest::slot_figures_never_run_together()
     QCOMPARE(known.points.value_or(0.0), points);
     QCOMPARE(known.points ? known.rows : 0, rows);
 
-    QFont wide, narrow;
-    wide.setStretch(QFont::UltraExpanded);
-    narrow.setStretch(QFont::UltraCondensed);
-    for (const QFont& font : {QFont(), QFontDatabase::systemFont(QFontDatabase::FixedFont), wide, narrow}) {
+    for (const QFont& font : fonts_of_every_width()) {
         const auto metrics_at = [&font](double pt) {
             QFont f = font;
             f.setPointSizeF(pt);
@@ -449,10 +455,7 @@ void GsmRulesTest::page_figures_never_run_together()
 {
     QFETCH(int, slot_count);
     QFETCH(QString, place);
-    QFont wide, narrow;
-    wide.setStretch(QFont::UltraExpanded);
-    narrow.setStretch(QFont::UltraCondensed);
-    for (QFont font : {QFont(), QFontDatabase::systemFont(QFontDatabase::FixedFont), wide, narrow}) {
+    for (QFont font : fonts_of_every_width()) {
         font.setPointSizeF(10);
         const QString which = QFontInfo(font).family() + QString::number(font.stretch());
         Canvas page;

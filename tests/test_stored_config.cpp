@@ -18,47 +18,33 @@
 
 namespace {
 
-// Every key the program reads, with keys of others, as QSettings writes them (sorted, %20 for blanks).
-const QByteArray full_file = "[Comms]\n"
-                             "Comms=2\n"
-                             "\n"
-                             "[GPIB]\n"
-                             "Driver=system\n"
-                             "Other%20synth=False\n"
-                             "RQ58xxK=13\n"
-                             "Tolmare%20Synth=True\n"
-                             "Tolmare%20Synth%20addr=5\n"
-                             "\n"
-                             "[Modem]\n"
-                             "Modem=False\n"
-                             "Phone%20Number=555 1234\n"
-                             "\n"
-                             "[Serial]\n"
-                             "Port=2\n"
-                             "Port%201%20carrier%20file=/tmp/pelmora-carrier\n"
-                             "Port%201%20device=/tmp/pelmora-meter\n"
-                             "Settings=\"19200,N,8,1\"\n"
-                             "\n"
-                             "[Simulator]\n"
-                             "Amplifier=\"gain=25,p1=-3\"\n";
+// A file as QSettings writes it: each section's keys sorted, "%20" for a blank in a key, a blank line
+// between sections.
+QByteArray settings_file(const QList<std::pair<QByteArray, QByteArrayList>>& sections)
+{
+    QByteArrayList parts;
+    for (const auto& [section, lines] : sections)
+        parts << "[" + section + "]\n" + lines.join('\n') + '\n';
+    return parts.join('\n');
+}
+
+// Every key the program reads, with keys of others.
+const QByteArray full_file = settings_file({
+    {"Comms", {"Comms=2"}},
+    {"GPIB", {"Driver=system", "Other%20synth=False", "RQ58xxK=13", "Tolmare%20Synth=True", "Tolmare%20Synth%20addr=5"}},
+    {"Modem", {"Modem=False", "Phone%20Number=555 1234"}},
+    {"Serial", {"Port=2", "Port%201%20carrier%20file=/tmp/pelmora-carrier", "Port%201%20device=/tmp/pelmora-meter",
+                "Settings=\"19200,N,8,1\""}},
+    {"Simulator", {"Amplifier=\"gain=25,p1=-3\""}},
+});
 
 // What OK in the configuration window of a first start writes: its own values, with address 13 typed.
-const QByteArray new_file = "[Comms]\n"
-                            "Comms=2\n"
-                            "\n"
-                            "[GPIB]\n"
-                            "Other%20synth=False\n"
-                            "RQ58xxK=13\n"
-                            "Tolmare%20Synth=False\n"
-                            "Tolmare%20Synth%20addr=-1\n"
-                            "\n"
-                            "[Modem]\n"
-                            "Modem=False\n"
-                            "Phone%20Number=\n"
-                            "\n"
-                            "[Serial]\n"
-                            "Port=1\n"
-                            "Settings=\"9600,N,8,1\"\n";
+const QByteArray new_file = settings_file({
+    {"Comms", {"Comms=2"}},
+    {"GPIB", {"Other%20synth=False", "RQ58xxK=13", "Tolmare%20Synth=False", "Tolmare%20Synth%20addr=-1"}},
+    {"Modem", {"Modem=False", "Phone%20Number="}},
+    {"Serial", {"Port=1", "Settings=\"9600,N,8,1\""}},
+});
 
 QByteArray replaced(QByteArray text, const QList<std::pair<QByteArray, QByteArray>>& changes)
 {

@@ -51,6 +51,14 @@ void analog_sweep(srcswp* w, const QString& start, const QString& stop)
     w->Sweep_Type[0]->click();
 }
 
+// The text put in a box, then the user moves on from it.
+void leave(QLineEdit* box, const QString& text)
+{
+    box->setText(text);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &out);
+}
+
 }  // namespace
 
 class SweepTest : public QObject {
@@ -249,11 +257,6 @@ void SweepTest::sweeper_boxes_send_whole_ranges_and_finished_levels()
     tb.clear_log();
     // A new range typed into the empty frequency boxes, leaving each: the start waits for its stop, then
     // both go out with the meter's range.
-    const auto leave = [](QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(box, &out);
-    };
     leave(w->Freq_analog_start, "2");
     QCOMPARE(w->Freq_analog_start->text(), QString("2"));
     QCOMPARE(wire_traffic(tb), QStringList());
@@ -269,11 +272,6 @@ void SweepTest::a_range_out_of_order_waits_for_its_partner()
     TestBench tb(TestBench::Link::Gpib);
     QPointer<srcswp> w = open_window(tb);
     analog_sweep(w, "2", "4");
-    const auto leave = [](QLineEdit* box, const QString& text) {
-        box->setText(text);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(box, &out);
-    };
     const QString notice = "Analog Start must be below Stop: the sweep keeps its last range.";
     // Each step: what it sends, the boxes it shows, and what the two range boxes say of themselves.
     const struct {

@@ -134,14 +134,14 @@ std::function<PathRun()> set_up_with(QLineEdit* srcswp::*box, Choice choice)
     };
 }
 
-// An end typed out of order into one box of a range (Enter: it waits, unsent), then the other box
-// given its text by an event.
-std::function<PathRun()> after_waiting_end(QLineEdit* srcswp::*waiting, const QString& text, QLineEdit* srcswp::*box,
-                                           bool level_sweep = false)
+// A box given its text by Enter, after preset has put the window in the state the row needs (what
+// preset sends is not the row's traffic).
+std::function<PathRun()> enter_after(std::function<void(srcswp*)> preset, QLineEdit* srcswp::*box,
+                                     bool level_sweep = false)
 {
-    return [waiting, text, box, level_sweep] {
+    return [preset, box, level_sweep] {
         auto s = sweep_session(level_sweep);
-        type_and_enter(s->window->*waiting, text);
+        preset(s->window);
         s->tb.clear_log();
         QLineEdit* edit = s->window->*box;
         return PathRun{&s->tb, [edit](const QString& t) { type_and_enter(edit, t); }, [edit] { return edit->text(); }, s};
@@ -297,60 +297,43 @@ std::vector<EntryPath> sweep_paths()
         rows.push_back(row);
     }
 
-    // The graph's axis boxes.
-    rows.push_back({"source sweep / x-axis start / Enter", sweep_box(&srcswp::left_x_axis, type_and_enter),
-                    {{"2.5", {"send 13 SRCSTFRQ  2.5GHZ"}}}, {"4", "5", "0"}});
-    rows.push_back({"source sweep / x-axis stop / Enter", sweep_box(&srcswp::right_x_axis, type_and_enter),
-                    {{"5", {"send 13 SRCSPFRQ  5GHZ"}}}, {"2", "1", "111"}});
-    rows.push_back({"source sweep / y-axis top / Enter", sweep_box(&srcswp::top_y_axis, type_and_enter),
-                    {{"10", {"send 13 GRYT  10;GRYB -50"}}}, {"30", "-50", "-60"}});
-    rows.push_back({"source sweep / y-axis bottom / Enter", sweep_box(&srcswp::bottom_y_axis, type_and_enter),
-                    {{"-40", {"send 13 GRYT  20;GRYB -40"}}}, {"20", "25", "-80"}});
+    // The graph's axis boxes; leaving one acts as Enter: a good text goes, a refused one beeps and is put back.
+    const BoxRow axes[] = {
+        {"x-axis start", &srcswp::left_x_axis, {{"2.5", {"send 13 SRCSTFRQ  2.5GHZ"}}}, {"4", "5", "0"}, {}},
+        {"x-axis stop", &srcswp::right_x_axis, {{"5", {"send 13 SRCSPFRQ  5GHZ"}}}, {"2", "1", "111"}, {}},
+        {"y-axis top", &srcswp::top_y_axis, {{"10", {"send 13 GRYT  10;GRYB -50"}}}, {"30", "-50", "-60"}, {}},
+        {"y-axis bottom", &srcswp::bottom_y_axis, {{"-40", {"send 13 GRYT  20;GRYB -40"}}}, {"20", "25", "-80"}, {}},
+    };
+    for (const auto& [event_name, event] : done)
+        for (const BoxRow& r : axes)
+            rows.push_back({QStringLiteral("source sweep / %1 / %2").arg(r.name, event_name), sweep_box(r.box, event),
+                            r.good, r.refused});
     rows.push_back({"source sweep / y-axis bottom under a top of 0.1 / Enter",
-                    [] {
-                        auto s = sweep_session();
-                        type_and_enter(s->window->top_y_axis, "0.1");
-                        s->tb.clear_log();
-                        QLineEdit* edit = s->window->bottom_y_axis;
-                        return PathRun{&s->tb, [edit](const QString& t) { type_and_enter(edit, t); },
-                                       [edit] { return edit->text(); }, s};
-                    },
+                    enter_after([](srcswp* w) { type_and_enter(w->top_y_axis, "0.1"); }, &srcswp::bottom_y_axis),
                     {{"0", {"send 13 GRYT  .1;GRYB  0"}}}, {"0.1", "0.10000000001", "0.1000000001"}});
-
-    // Leaving an axis box acts as Enter: a good text goes, a refused one beeps and is put back.
-    rows.push_back({"source sweep / x-axis start / leaving the box", sweep_box(&srcswp::left_x_axis, type_and_leave),
-                    {{"2.5", {"send 13 SRCSTFRQ  2.5GHZ"}}}, {"4", "5", "0"}});
-    rows.push_back({"source sweep / x-axis stop / leaving the box", sweep_box(&srcswp::right_x_axis, type_and_leave),
-                    {{"5", {"send 13 SRCSPFRQ  5GHZ"}}}, {"2", "1", "111"}});
-    rows.push_back({"source sweep / y-axis top / leaving the box", sweep_box(&srcswp::top_y_axis, type_and_leave),
-                    {{"10", {"send 13 GRYT  10;GRYB -50"}}}, {"30", "-50", "-60"}});
-    rows.push_back({"source sweep / y-axis bottom / leaving the box", sweep_box(&srcswp::bottom_y_axis, type_and_leave),
-                    {{"-40", {"send 13 GRYT  20;GRYB -40"}}}, {"20", "25", "-80"}});
     // The x axis's ends compared as the singles it keeps: a stop of 0.1 over a start of 0.1 is no span.
     rows.push_back({"source sweep / x-axis stop over a start of 0.1 / Enter",
-                    [] {
-                        auto s = sweep_session();
-                        s->window->Freq_analog_start->setText("0.1");
-                        s->window->update_screen_x_axis();
-                        s->tb.clear_log();
-                        QLineEdit* edit = s->window->right_x_axis;
-                        return PathRun{&s->tb, [edit](const QString& t) { type_and_enter(edit, t); },
-                                       [edit] { return edit->text(); }, s};
-                    },
+                    enter_after(
+                        [](srcswp* w) {
+                            w->Freq_analog_start->setText("0.1");
+                            w->update_screen_x_axis();
+                        },
+                        &srcswp::right_x_axis),
                     {{"0.2", {"send 13 SRCSPFRQ  .2GHZ"}}}, {"0.1", ".1", "1e-1", "0.09"}});
 
     // A range moved past its old ends: the end typed first waits, unsent, through its partner's refused
     // texts; then the two go in the order that keeps the generator's range in order at every step.
     rows.push_back({"source sweep / Analog Stop after a Start above it / Enter",
-                    after_waiting_end(&srcswp::Freq_analog_start, "20", &srcswp::freq_analog_stop),
+                    enter_after([](srcswp* w) { type_and_enter(w->Freq_analog_start, "20"); }, &srcswp::freq_analog_stop),
                     {{"30", {"send 5 F2 30GH", "send 5 F1 20GH", "send 13 SRCSTFRQ 20GHz;SRCSPFRQ 30GHz"}}},
                     {"0", "111"}});
     rows.push_back({"source sweep / Analog Start after a Stop below it / Enter",
-                    after_waiting_end(&srcswp::freq_analog_stop, "1.5", &srcswp::Freq_analog_start),
+                    enter_after([](srcswp* w) { type_and_enter(w->freq_analog_stop, "1.5"); }, &srcswp::Freq_analog_start),
                     {{"1", {"send 5 F1 1GH", "send 5 F2 1.5GH", "send 13 SRCSTFRQ 1GHz;SRCSPFRQ 1.5GHz"}}},
                     {"0", "-1"}});
     rows.push_back({"source sweep / Level Sweep Stop after a Start above it / Enter",
-                    after_waiting_end(&srcswp::Level_sweep_start, "20", &srcswp::level_sweep_stop, true),
+                    enter_after([](srcswp* w) { type_and_enter(w->Level_sweep_start, "20"); }, &srcswp::level_sweep_stop,
+                                true),
                     {{"30", {"send 5 L2 30DM  LSP", "send 5 L1 20DM LSP", "send 13 SRCSTPWR 20; SRCSPPWR 30"}}},
                     {"51"}});
 
