@@ -7,6 +7,7 @@
 // The bench's time is virtual unless --real is given: then the run takes M minutes of wall time, as the
 // program's would. Defaults: profile, 10 minutes, a line every 60 s.
 #include "bench_report.h"
+#include "gpib_bench_world.h"
 #include "link/globals.h"
 #include "platform/clock.h"
 #include "platform/platform.h"
@@ -62,13 +63,7 @@ int run(BenchClock& clock, bool profile, double minutes, double every_s)
     description.tdma_frame = true;  // as the program's main() has it
     SimBench bench(clock, description);
     install_platform(Platform::of(clock, prompts, settings, bench.bus(), serial));
-    Globals& gs = g();
-    gs.gpib_in_use = true;
-    gs.comms_type = 2;
-    gs.meter_address = description.meter_address;
-    gs.synth_address = description.generator_address;
-    gs.maker_synth = true;
-    gs.meter_model = description.model;
+    choose_bench_instruments(description);
 
     std::printf("%s continuous run, %.0f minutes of %s time; wire log %s\n", profile ? "profile" : "readout", minutes,
                 std::is_same_v<BenchClock, VirtualClock> ? "bench" : "wall", bench.log().recording() ? "recording" : "off");

@@ -18,6 +18,19 @@
 #include <cstdio>
 #include <string>
 
+// The link and instruments as a configuration chooses them: GPIB, the bench's meter and the maker's
+// generator at the bench's addresses.
+inline void choose_bench_instruments(const BenchDescription& description)
+{
+    Globals& gs = g();
+    gs.gpib_in_use = true;
+    gs.comms_type = 2;
+    gs.meter_address = description.meter_address;
+    gs.synth_address = description.generator_address;
+    gs.maker_synth = true;
+    gs.meter_model = description.model;
+}
+
 // A benchmark's world: a clock (virtual unless another is given), recorded boxes, in-memory settings and
 // a simulated bench that carries bytes and answers queries at once, installed as the platform with the
 // GPIB link and the maker's generator chosen.
@@ -35,13 +48,7 @@ struct GpibBenchWorld {
         bench.bus().us_per_byte = 0;
         bench.meter().query_latency_ms = 0;
         install_platform(Platform::of(clock, prompts, settings, bench.bus(), serial));
-        Globals& gs = g();
-        gs.gpib_in_use = true;
-        gs.comms_type = 2;
-        gs.meter_address = description.meter_address;
-        gs.synth_address = description.generator_address;
-        gs.maker_synth = true;
-        gs.meter_model = description.model;
+        choose_bench_instruments(description);
     }
     ~GpibBenchWorld() { install_platform(Platform{}); }
     GpibBenchWorld(const GpibBenchWorld&) = delete;
